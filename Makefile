@@ -1,0 +1,42 @@
+# Convenience wrapper around CMake.
+#   make              build (build/)
+#   make test         build and run every test
+#   make test SANITIZE=1   the same with AddressSanitizer and UBSan (build-sanitize/)
+#   make demo         run both programs on the drawings in examples/
+#   make bench        build and run the benchmarks
+#   make install PREFIX=/usr/local
+
+SANITIZE ?= 0
+PREFIX ?= /usr/local
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+ifeq ($(SANITIZE),1)
+BUILD ?= build-sanitize
+CMAKE_FLAGS += -DSANITIZE=ON
+else
+BUILD ?= build
+endif
+CMAKE_FLAGS += -DWERROR=ON -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+
+.PHONY: all configure test demo bench install clean
+
+all: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+configure:
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) > /dev/null
+
+test: all
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+demo: all
+	@BUILD=$(BUILD) sh examples/demo.sh
+
+bench: all
+	@BUILD=$(BUILD) sh bench/run.sh
+
+install: all
+	cmake --install $(BUILD)
+
+clean:
+	rm -rf build build-sanitize

@@ -1,0 +1,25 @@
+// Console lines: see console.h.
+#include "common/console.h"
+
+#include "common/number_text.h"
+
+namespace hpgl {
+
+void Console::text(std::string_view s) {
+  std::fwrite(s.data(), 1, s.size(), out_);
+  std::fflush(out_);
+}
+
+void Console::line(std::string_view s) {
+  std::fwrite(s.data(), 1, s.size(), out_);
+  std::fputc('\n', out_);
+  std::fflush(out_);
+}
+
+void Console::lineBreak() { line(""); }
+
+void Console::number(std::int64_t value) { text(numberText(value) + " "); }
+void Console::number(float value) { text(numberText(value) + " "); }
+void Console::number(double value) { text(numberText(value) + " "); }
+
+}  // namespace hpgl

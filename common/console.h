@@ -1,0 +1,38 @@
+// Console lines: texts with or without a line end, numbers between texts as
+// their number text plus one blank, progress dots. Output is flushed after
+// every call so that dots appear while the work runs.
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace hpgl {
+
+class Console {
+ public:
+  explicit Console(std::FILE* out = stdout) : out_(out) {}
+
+  // Writes text; the next text continues the same line.
+  void text(std::string_view s);
+  // Writes text and ends the line.
+  void line(std::string_view s);
+  // Ends the current line; gives an empty line when nothing is pending.
+  void lineBreak();
+  // A number between texts: its number text followed by one blank.
+  void number(std::int64_t value);
+  template <std::integral T>
+  void number(T value) {
+    number(static_cast<std::int64_t>(value));
+  }
+  void number(float value);
+  void number(double value);
+  void dot() { text("."); }
+
+ private:
+  std::FILE* out_;
+};
+
+}  // namespace hpgl

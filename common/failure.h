@@ -1,0 +1,24 @@
+// The one failure mechanism of both programs: code anywhere raises a failure
+// number, and the program's single handler (in its main) reports it and ends
+// the run. Numbers are those the programs print; file-system failures without
+// a message of their own carry the system's errno value.
+#pragma once
+
+namespace hpgl {
+
+struct Failure {
+  int number;
+};
+
+namespace failure {
+inline constexpr int kNotEnoughMemory = 7;
+inline constexpr int kTableFull = 9;
+inline constexpr int kDivisionByZero = 11;
+inline constexpr int kInternalError = 51;
+inline constexpr int kDiskFull = 61;
+inline constexpr int kReadPastEnd = 62;
+}  // namespace failure
+
+[[noreturn]] inline void raiseFailure(int number) { throw Failure{number}; }
+
+}  // namespace hpgl

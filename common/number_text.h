@@ -1,0 +1,37 @@
+// Number texts shared by both programs: integers as sign position plus
+// digits; 32-bit reals with 7 and 64-bit reals with 15 significant digits,
+// rounded half-up from the exact decimal expansion, in fixed or exponent form
+// (1E+07, 1.234568E+07, 1.5E-07, 2.5D+20, 603, 12.5, .5, -.25, 0).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace hpgl {
+
+// Sign position (" " or "-") followed by the digits.
+std::string numberText(std::int64_t value);
+// 32-bit real: 7 significant digits, exponent letter "E".
+std::string numberText(float value);
+// 64-bit real: 15 significant digits, exponent letter "D".
+std::string numberText(double value);
+
+// The number text without its leading blank; negative values keep the "-".
+std::string trimmedNumberText(std::int64_t value);
+std::string trimmedNumberText(float value);
+std::string trimmedNumberText(double value);
+
+// Appends the trimmed text of a 32-bit real to out; integral values below
+// 10^7 in magnitude take a fast path (the optimizer writes many of them).
+void appendTrimmedNumberText(std::string& out, float value);
+
+// Digits of a real rounded half-up to `precision` significant digits, without
+// trailing zeros, and the decimal exponent of the first digit. Not for zero
+// or non-finite values.
+struct DecimalDigits {
+  std::string digits;
+  int exponent;  // value = 0.d1d2d3... * 10^(exponent + 1)
+};
+DecimalDigits roundedDecimalDigits(double magnitude, int precision);
+
+}  // namespace hpgl

@@ -1,0 +1,84 @@
+#include "common/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace hpgl {
+namespace {
+
+TEST(NumberText, Integers) {
+  EXPECT_EQ(numberText(std::int64_t{0}), " 0");
+  EXPECT_EQ(numberText(std::int64_t{603}), " 603");
+  EXPECT_EQ(numberText(std::int64_t{-12}), "-12");
+  EXPECT_EQ(numberText(std::int64_t{-32768}), "-32768");
+  EXPECT_EQ(numberText(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808");
+  EXPECT_EQ(trimmedNumberText(std::int64_t{-12}), "-12");
+  EXPECT_EQ(trimmedNumberText(std::int64_t{7}), "7");
+}
+
+struct FloatCase {
+  float value;
+  const char* text;
+};
+
+TEST(NumberText, SinglePrecisionForms) {
+  const FloatCase cases[] = {
+      {0.0f, " 0"},           {-0.0f, " 0"},          {603.0f, " 603"},
+      {12.5f, " 12.5"},       {10000.0f, " 10000"},   {0.5f, " .5"},
+      {-0.25f, "-.25"},       {0.05f, " .05"},        {1e-7f, " .0000001"},
+      {1.5e-7f, " 1.5E-07"},  {1e7f, " 1E+07"},       {12345678.0f, " 1.234568E+07"},
+      {9999999.0f, " 9999999"}, {-250.0f, "-250"},     {1e-8f, " 1E-08"},
+      {0.1f, " .1"},           {1.0f / 3.0f, " .3333333"}, {57.29578f, " 57.29578"},
+      {3.4e38f, " 3.4E+38"},   {1e-45f, " 1.401298E-45"},
+  };
+  for (const FloatCase& c : cases) EXPECT_EQ(numberText(c.value), c.text) << c.value;
+}
+
+TEST(NumberText, HalfUpRoundingOfExactExpansion) {
+  // 12345665 is exact in a float: the tie at the eighth digit goes up.
+  EXPECT_EQ(numberText(12345665.0f), " 1.234567E+07");
+  EXPECT_EQ(numberText(12345675.0f), " 1.234568E+07");
+  // 0.125 is exact: with 2 digits of a double at precision 15 nothing rounds.
+  EXPECT_EQ(numberText(0.125), " .125");
+  // 2^-24 exactly = 5.9604644775390625e-08.
+  EXPECT_EQ(numberText(0x1p-24f), " 5.960464E-08");
+  // Rounding that carries into a new digit.
+  EXPECT_EQ(numberText(9999999.5), " 9999999.5");
+  EXPECT_EQ(numberText(999999999999999.5), " 1D+15");
+  EXPECT_EQ(numberText(99999992.0f), " 9.999999E+07");
+  // Exact tie in a double at the sixteenth digit: 1.0000000000000005 is not
+  // exact, but 2^53 + 2 = 9007199254740994 rounds its 16th digit 4 down.
+  EXPECT_EQ(numberText(9007199254740994.0), " 9.00719925474099D+15");
+  EXPECT_EQ(numberText(9007199254740996.0), " 9.007199254741D+15");
+}
+
+TEST(NumberText, DoublePrecisionForms) {
+  EXPECT_EQ(numberText(2.5e20), " 2.5D+20");
+  EXPECT_EQ(numberText(1e15), " 1D+15");
+  EXPECT_EQ(numberText(999999999999999.0), " 999999999999999");
+  EXPECT_EQ(numberText(0.1), " .1");
+  EXPECT_EQ(numberText(-1e-15), "-.000000000000001");
+  EXPECT_EQ(numberText(1e-16), " 1D-16");
+  EXPECT_EQ(numberText(1.0 / 3.0), " .333333333333333");
+  EXPECT_EQ(numberText(1e300), " 1D+300");
+}
+
+TEST(NumberText, NonFinite) {
+  EXPECT_EQ(numberText(std::numeric_limits<float>::infinity()), " INF");
+  EXPECT_EQ(numberText(-std::numeric_limits<double>::infinity()), "-INF");
+  EXPECT_EQ(numberText(std::nanf("")), " NAN");
+  EXPECT_EQ(trimmedNumberText(std::numeric_limits<float>::infinity()), "INF");
+}
+
+TEST(NumberText, TrimmedFastPathMatchesGeneralRule) {
+  for (float v : {0.0f, 1.0f, -1.0f, 325.0f, -250.0f, 9999999.0f, -9999999.0f, 1e7f, 2.5f, -0.5f, 16777216.0f}) {
+    std::string fast;
+    appendTrimmedNumberText(fast, v);
+    EXPECT_EQ(fast, trimmedNumberText(v)) << v;
+  }
+}
+
+}  // namespace
+}  // namespace hpgl

@@ -1,0 +1,225 @@
+// The platform layer: see platform.h.
+#include "common/platform.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "common/failure.h"
+
+namespace hpgl {
+
+std::vector<std::string> commandWords(int argc, char** argv) {
+  std::vector<std::string> words;
+  for (int i = 1; i < argc && words.size() < 10; ++i) {
+    std::string_view word(argv[i]);
+    if (!word.empty()) words.emplace_back(word);
+  }
+  return words;
+}
+
+bool isOptionWord(std::string_view word) {
+  return !word.empty() && word[0] == '/' && word.find('/', 1) == std::string_view::npos;
+}
+
+std::string capitals(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return result;
+}
+
+bool fileExists(const std::string& name) {
+  struct stat st;
+  return !name.empty() && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+namespace {
+
+[[noreturn]] void raiseErrno(int error) {
+  raiseFailure(error == ENOSPC ? failure::kDiskFull : (error > 0 ? error : failure::kInternalError));
+}
+
+}  // namespace
+
+std::string readWholeFile(const std::string& name) {
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) raiseErrno(errno);
+  std::string content;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    raiseErrno(EISDIR);
+  }
+  if (st.st_size > 0) content.reserve(static_cast<std::size_t>(st.st_size));
+  char chunk[1 << 16];
+  for (;;) {
+    ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      int error = errno;
+      ::close(fd);
+      raiseErrno(error);
+    }
+    if (got == 0) break;
+    content.append(chunk, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return content;
+}
+
+OutputFile::~OutputFile() {
+  if (fd_ < 0) return;
+  try {
+    flush();
+  } catch (const Failure&) {
+    // Already failing: keep what could be written.
+  }
+  ::close(fd_);
+}
+
+void OutputFile::open(const std::string& name, Mode mode) {
+  close();
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::kCreate ? O_TRUNC : O_APPEND);
+  fd_ = ::open(name.c_str(), flags, 0666);
+  if (fd_ < 0) raiseErrno(errno);
+  struct stat st;
+  if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
+    raiseErrno(EISDIR);
+  }
+}
+
+void OutputFile::writeLine(std::string_view text) {
+  buffer_.append(text);
+  buffer_.append("\r\n");
+  if (buffer_.size() >= (1 << 16)) flush();
+}
+
+void OutputFile::write(std::string_view text) {
+  buffer_.append(text);
+  if (buffer_.size() >= (1 << 16)) flush();
+}
+
+void OutputFile::flush() {
+  std::size_t done = 0;
+  while (done < buffer_.size()) {
+    ssize_t put = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      int error = errno;
+      buffer_.clear();
+      raiseErrno(error);
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  buffer_.clear();
+}
+
+void OutputFile::close() {
+  if (fd_ < 0) return;
+  int fd = fd_;
+  try {
+    flush();
+  } catch (const Failure&) {
+    fd_ = -1;
+    ::close(fd);
+    throw;
+  }
+  fd_ = -1;
+  if (::close(fd) != 0) raiseErrno(errno);
+}
+
+namespace {
+
+struct termios savedTerminal;
+volatile sig_atomic_t terminalSaved = 0;
+
+void restoreTerminal() {
+  if (terminalSaved) {
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+    terminalSaved = 0;
+  }
+}
+
+extern "C" void restoreAndReraise(int sig) {
+  restoreTerminal();
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+}  // namespace
+
+int readKey() {
+  unsigned char key = 0;
+  if (!::isatty(STDIN_FILENO)) {
+    for (;;) {
+      ssize_t got = ::read(STDIN_FILENO, &key, 1);
+      if (got == 1) return key;
+      if (got < 0 && errno == EINTR) continue;
+      return -1;
+    }
+  }
+  if (::tcgetattr(STDIN_FILENO, &savedTerminal) != 0) return -1;
+  struct sigaction action{}, oldInt{}, oldTerm{}, oldHup{}, oldQuit{};
+  action.sa_handler = restoreAndReraise;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGINT, &action, &oldInt);
+  ::sigaction(SIGTERM, &action, &oldTerm);
+  ::sigaction(SIGHUP, &action, &oldHup);
+  ::sigaction(SIGQUIT, &action, &oldQuit);
+  terminalSaved = 1;
+  struct termios raw = savedTerminal;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  int result = -1;
+  for (;;) {
+    ssize_t got = ::read(STDIN_FILENO, &key, 1);
+    if (got == 1) {
+      result = key;
+      break;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    break;
+  }
+  restoreTerminal();
+  ::sigaction(SIGINT, &oldInt, nullptr);
+  ::sigaction(SIGTERM, &oldTerm, nullptr);
+  ::sigaction(SIGHUP, &oldHup, nullptr);
+  ::sigaction(SIGQUIT, &oldQuit, nullptr);
+  return result;
+}
+
+double monotonicSeconds() {
+  struct timespec ts;
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+LocalTime localTimeNow() {
+  struct timeval tv;
+  ::gettimeofday(&tv, nullptr);
+  struct tm local;
+  time_t seconds = tv.tv_sec;
+  ::localtime_r(&seconds, &local);
+  return LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                   local.tm_min,         local.tm_sec,      static_cast<int>(tv.tv_usec / 10000)};
+}
+
+}  // namespace hpgl

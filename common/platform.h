@@ -1,0 +1,87 @@
+// The platform layer: everything the programs take from the operating
+// system goes through here (arguments, the one-key answer, the existence
+// test, input and output files, clocks). File failures raise the system's
+// errno value as failure number, except a full disk, which is failure 61.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hpgl {
+
+// --- Command-line words -------------------------------------------------
+
+// Every program argument is one word (the shell has split the line
+// already); empty arguments are skipped; at most 10 words are kept.
+std::vector<std::string> commandWords(int argc, char** argv);
+
+// An option word: its first character is "/" and it holds no other "/".
+// Any other word is a name, so absolute paths work as file names.
+bool isOptionWord(std::string_view word);
+
+// Letters a to z turned into A to Z.
+std::string capitals(std::string_view text);
+
+// --- Files ----------------------------------------------------------------
+
+// True when `name` is a regular file (symbolic links followed). Directories
+// and other non-regular files do not count; no wildcards are expanded.
+bool fileExists(const std::string& name);
+
+// True when both names exist and are the same file (device and inode).
+bool sameFile(const std::string& a, const std::string& b);
+
+// Reads the whole file into memory; raises a failure on error.
+std::string readWholeFile(const std::string& name);
+
+// An output text file. Lines end with CR LF. Writes are buffered; a failure
+// to write raises failure 61 for a full disk, else the errno value. The
+// destructor writes out what is buffered (ignoring errors), so whatever was
+// written before a failure stays in the file.
+class OutputFile {
+ public:
+  enum class Mode { kCreate, kAppend };
+  OutputFile() = default;
+  OutputFile(const std::string& name, Mode mode) { open(name, mode); }
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  void open(const std::string& name, Mode mode);
+  // Appends text followed by CR LF.
+  void writeLine(std::string_view text);
+  // Appends raw text (the caller supplies the line ends).
+  void write(std::string_view text);
+  // Writes out the buffer and closes; raises a failure on error. Closing a
+  // file that is not open does nothing.
+  void close();
+  bool isOpen() const { return fd_ >= 0; }
+
+ private:
+  void flush();
+  int fd_ = -1;
+  std::string buffer_;
+};
+
+// --- Console input ----------------------------------------------------------
+
+// One key: from a terminal without echo and without Enter (the terminal is
+// restored on every way out, signals included); otherwise the first byte of
+// standard input. Returns -1 at end of input.
+int readKey();
+
+// --- Clocks -------------------------------------------------------------------
+
+// Seconds from a monotonic clock.
+double monotonicSeconds();
+
+struct LocalTime {
+  int year, month, day;
+  int hour, minute, second;
+  int hundredths;
+};
+LocalTime localTimeNow();
+
+}  // namespace hpgl

@@ -1,0 +1,187 @@
+// The HPGL scanner shared by both programs: it finds two-letter mnemonics,
+// reads numeric parameters, tells whether another parameter follows, and
+// reads the coordinate pairs of PA, PR, PU and PD. It interprets no command.
+//
+// The input is held in memory and read one byte at a time. The scanner never
+// looks ahead: the character that ended a parameter stays in `current`.
+// Only the mnemonic search asks whether the input is exhausted before it
+// reads; every other read of a byte that is not there raises failure 62.
+//
+// Number is the width of `readNumber` (float for vectrim, double for
+// plotpic); Coordinate is the type of the point list's coordinates (int32_t
+// for vectrim, double for plotpic).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "common/failure.h"
+#include "common/rounding.h"
+#include "hpgl/number_conversion.h"
+
+namespace hpgl {
+
+// A mnemonic as a 16-bit code, so that interpreters can switch on it:
+// mnemonic("PA") == ('P' << 8 | 'A').
+constexpr std::uint16_t mnemonic(char first, char second) {
+  return static_cast<std::uint16_t>((static_cast<unsigned char>(first) << 8) |
+                                    static_cast<unsigned char>(second));
+}
+constexpr std::uint16_t mnemonic(const char (&pair)[3]) { return mnemonic(pair[0], pair[1]); }
+
+inline constexpr char kDefaultLabelTerminator = '\x03';
+
+template <typename Number, typename CoordinateType>
+class HpglScanner {
+ public:
+  using NumberType = Number;
+  using Coordinate = CoordinateType;
+
+  // `input` must outlive the scanner. `initialCurrent` is the character
+  // `current` holds before the first read (not a capital letter).
+  HpglScanner(std::string_view input, char initialCurrent) : current(initialCurrent), input_(input) {}
+
+  // --- State -----------------------------------------------------------------
+  char current;
+  char labelTerminator = kDefaultLabelTerminator;
+  bool relativeMode = false;
+  bool movePending = true;
+  // The current position. The point-list hooks own it: onMove and onDraw
+  // must set it; relative pairs are added to it.
+  Coordinate positionX{};
+  Coordinate positionY{};
+
+  // True once the last byte has been read.
+  bool exhausted() const { return position_ >= input_.size(); }
+  // Number of bytes read so far.
+  std::size_t offset() const { return position_; }
+
+  // Reads one byte into `current`; raises failure 62 when none is left.
+  char readCharacter() {
+    current = readRaw();
+    return current;
+  }
+
+  // Reads one byte without storing it into `current` (DT's terminator).
+  char readRaw() {
+    if (exhausted()) raiseFailure(failure::kReadPastEnd);
+    return input_[position_++];
+  }
+
+  // The next mnemonic, or nothing at the end of input. A capital letter that
+  // is the very last byte never begins a mnemonic.
+  std::optional<std::uint16_t> nextMnemonic() {
+    if (exhausted()) return std::nullopt;
+    if (!isCapital(current)) {
+      // Skip to the next capital letter in one sweep.
+      while (position_ < input_.size() && !isCapital(input_[position_])) ++position_;
+      if (position_ >= input_.size()) {
+        current = input_.back();
+        return std::nullopt;
+      }
+      current = input_[position_++];
+    }
+    char first = current;
+    if (exhausted()) return std::nullopt;
+    current = input_[position_++];
+    return mnemonic(first, current);
+  }
+
+  // One numeric parameter; 0 when the parameter is missing.
+  Number readNumber() {
+    text_.clear();
+    for (;;) {
+      readCharacter();
+      if (current == ';' || isCapital(current)) return 0;
+      if (isNumberStart(current) || exhausted()) break;
+    }
+    for (;;) {
+      text_ += current;
+      readCharacter();
+      if (exhausted() || isCapital(current) || current == ',' || current == ';' || current == ' ') break;
+    }
+    double value = convertNumberText(text_);
+    if constexpr (std::is_same_v<Number, float>) {
+      return toFloat(value);
+    } else {
+      return value;
+    }
+  }
+
+  // readNumber rounded to the nearest 32-bit integer, halves to even;
+  // saturating beyond the range, NaN reads as 0.
+  std::int32_t readInteger() { return roundToInt32(static_cast<double>(readNumber())); }
+
+  // True exactly when `current` is "," or " ".
+  bool hasMoreParameters() const { return current == ',' || current == ' '; }
+
+  // Reads pairs until the list ends. readCoordinate(axis) reads one
+  // coordinate (axis 0 = x, 1 = y); onMove(x, y) and onDraw(x, y) must make
+  // the point the current position (positionX, positionY).
+  template <typename ReadCoordinate, typename OnMove, typename OnDraw>
+  void readPointList(ReadCoordinate&& readCoordinate, OnMove&& onMove, OnDraw&& onDraw) {
+    for (;;) {
+      Coordinate x = readCoordinate(0);
+      if (!hasMoreParameters()) return;
+      Coordinate y = readCoordinate(1);
+      if (relativeMode) {
+        x = add(x, positionX);
+        y = add(y, positionY);
+      }
+      if (movePending) {
+        onMove(x, y);
+        movePending = false;
+      } else {
+        onDraw(x, y);
+      }
+      if (!hasMoreParameters()) return;
+    }
+  }
+
+  // The raw text of one parameter, up to and including the character that
+  // ended it: a capital letter "A" to "Y", "," or ";", or the end of input.
+  std::string readToken() {
+    std::string token;
+    for (;;) {
+      readCharacter();
+      token += current;
+      if (exhausted() || (current >= 'A' && current <= 'Y') || current == ',' || current == ';') break;
+    }
+    return token;
+  }
+
+  // The raw label text up to and including the terminator.
+  std::string readLabelText() {
+    std::string text;
+    do {
+      readCharacter();
+      text += current;
+    } while (current != labelTerminator);
+    return text;
+  }
+
+  void setLabelTerminator(char terminator) { labelTerminator = terminator; }
+  void resetLabelTerminator() { labelTerminator = kDefaultLabelTerminator; }
+
+  static bool isCapital(char c) { return c >= 'A' && c <= 'Z'; }
+  static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+  static bool isNumberStart(char c) { return isDigit(c) || c == '.' || c == '+' || c == '-'; }
+
+ private:
+  static Coordinate add(Coordinate a, Coordinate b) {
+    if constexpr (std::is_same_v<Coordinate, std::int32_t>) {
+      return wrappingAdd(a, b);
+    } else {
+      return a + b;
+    }
+  }
+
+  std::string_view input_;
+  std::size_t position_ = 0;
+  std::string text_;
+};
+
+}  // namespace hpgl

@@ -1,0 +1,25 @@
+// Runs a built program for the end-to-end tests: arguments, a working folder
+// and the text on its standard input; collects its console output and exit
+// status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace hpgl::testing {
+
+struct ProgramResult {
+  std::string console;  // standard output and standard error, interleaved
+  int exitStatus;       // -1 when the program did not end normally
+};
+
+ProgramResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& workDir, const std::string& standardInput = "");
+
+// A fresh, empty scratch folder under the system's temporary folder.
+std::string makeScratchDir();
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& content);
+
+}  // namespace hpgl::testing
