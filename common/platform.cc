@@ -82,6 +82,10 @@ std::string readWholeFile(const std::string& name) {
 }
 
 OutputFile::~OutputFile() {
+  if (memory_ != nullptr) {
+    memory_->append(buffer_);
+    return;
+  }
   if (fd_ < 0) return;
   try {
     flush();
@@ -115,7 +119,17 @@ void OutputFile::write(std::string_view text) {
   if (buffer_.size() >= (1 << 16)) flush();
 }
 
+void OutputFile::openMemory(std::string* sink) {
+  close();
+  memory_ = sink;
+}
+
 void OutputFile::flush() {
+  if (memory_ != nullptr) {
+    memory_->append(buffer_);
+    buffer_.clear();
+    return;
+  }
   std::size_t done = 0;
   while (done < buffer_.size()) {
     ssize_t put = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
@@ -131,6 +145,11 @@ void OutputFile::flush() {
 }
 
 void OutputFile::close() {
+  if (memory_ != nullptr) {
+    flush();
+    memory_ = nullptr;
+    return;
+  }
   if (fd_ < 0) return;
   int fd = fd_;
   try {

@@ -50,6 +50,8 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
 
   void open(const std::string& name, Mode mode);
+  // Collects everything written in *sink instead of a file (tests, fuzzing).
+  void openMemory(std::string* sink);
   // Appends text followed by CR LF.
   void writeLine(std::string_view text);
   // Appends raw text (the caller supplies the line ends).
@@ -57,11 +59,12 @@ class OutputFile {
   // Writes out the buffer and closes; raises a failure on error. Closing a
   // file that is not open does nothing.
   void close();
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return fd_ >= 0 || memory_ != nullptr; }
 
  private:
   void flush();
   int fd_ = -1;
+  std::string* memory_ = nullptr;
   std::string buffer_;
 };
 

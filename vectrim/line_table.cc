@@ -1,0 +1,78 @@
+// The line table: see line_table.h.
+#include "vectrim/line_table.h"
+
+#include <cmath>
+#include <utility>
+
+#include "common/failure.h"
+#include "common/rounding.h"
+
+namespace hpgl::vectrim {
+
+float degreesPerRadian() {
+  static const float value = static_cast<float>(45.0 / std::atan(1.0));
+  return value;
+}
+
+LineTable::LineTable() { slots_.resize(static_cast<std::size_t>(kInitialCapacity) + 1); }
+
+void LineTable::store(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int16_t pen) {
+  int slot = count;
+  if (slot > capacity_) {
+    if (slot >= kFirstRefusedSlot) raiseFailure(kTooManyLines);
+    capacity_ = slot + 10;
+    if (slots_.size() < static_cast<std::size_t>(capacity_) + 1) {
+      try {
+        slots_.resize(std::max(slots_.size() * 2, static_cast<std::size_t>(capacity_) + 1));
+      } catch (const std::bad_alloc&) {
+        raiseFailure(failure::kNotEnoughMemory);
+      }
+    }
+  }
+  slots_[static_cast<std::size_t>(slot)] = LineRecord{x1, y1, x2, y2, pen};
+  ++count;
+}
+
+void LineTable::swapLines(int a, int b) {
+  if (a != b) std::swap((*this)[a], (*this)[b]);
+}
+
+void LineTable::removeByZeroing(int slot) {
+  LineRecord& r = (*this)[slot];
+  r.x1 = r.y1 = r.x2 = r.y2 = 0;
+}
+
+void LineTable::resize(int r) {
+  capacity_ = r;
+  // Slots above r are never read again; the storage itself may stay.
+  if (slots_.size() < static_cast<std::size_t>(r) + 1) slots_.resize(static_cast<std::size_t>(r) + 1);
+}
+
+void LineTable::normaliseOrientation() {
+  for (int k = 1; k <= count; ++k) {
+    LineRecord& r = (*this)[k];
+    if (r.x2 < r.x1 || (r.x2 == r.x1 && r.y1 > r.y2)) {
+      std::swap(r.x1, r.x2);
+      std::swap(r.y1, r.y2);
+    }
+  }
+}
+
+float LineTable::gradient(int slot) const {
+  const LineRecord& r = (*this)[slot];
+  if (r.y1 == r.y2) return 0.0f;
+  if (r.x1 == r.x2) return 90.0f;
+  // Differences as 32-bit integers (wrapping), then in double.
+  double dy = static_cast<double>(wrappingSub(r.y2, r.y1));
+  double dx = static_cast<double>(wrappingSub(r.x2, r.x1));
+  return static_cast<float>(static_cast<double>(degreesPerRadian()) * std::atan(dy / dx));
+}
+
+float LineTable::squaredLength(int slot) const {
+  const LineRecord& r = (*this)[slot];
+  double dx = static_cast<double>(wrappingSub(r.x2, r.x1));
+  double dy = static_cast<double>(wrappingSub(r.y2, r.y1));
+  return static_cast<float>(dx * dx + dy * dy);
+}
+
+}  // namespace hpgl::vectrim

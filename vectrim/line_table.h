@@ -1,0 +1,77 @@
+// The line table: the one in-memory store of vectrim. Every pen-down vector
+// becomes one LineRecord; the later steps reorder the table only in place, by
+// swapping slots. Slots are numbered from 1. The capacity steps (3000, then
+// 11 at a time) are observable only through the 32767-line limit, so storage
+// grows geometrically underneath.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace hpgl::vectrim {
+
+struct LineRecord {
+  std::int32_t x1, y1, x2, y2;
+  std::int16_t pen;
+};
+
+// 180 / pi held as a 32-bit float, computed as 45 / atan(1).
+float degreesPerRadian();
+
+class LineTable {
+ public:
+  static constexpr int kInitialCapacity = 3000;
+  // A store into this slot or above fails with failure 101.
+  static constexpr int kFirstRefusedSlot = 32758;
+  static constexpr int kTooManyLines = 101;
+
+  LineTable();
+
+  // Stores the record into slot `count` and raises `count` by one (while
+  // reading `count` is the next free slot). Raises 101 beyond the limit.
+  void store(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int16_t pen);
+
+  LineRecord& operator[](int slot) { return slots_[static_cast<std::size_t>(slot)]; }
+  const LineRecord& operator[](int slot) const { return slots_[static_cast<std::size_t>(slot)]; }
+
+  void swapLines(int a, int b);
+  void removeByZeroing(int slot);
+  static bool isZeroed(const LineRecord& r) { return r.x1 == 0 && r.y1 == 0 && r.x2 == 0 && r.y2 == 0; }
+
+  // keep := 0; for k = 1..n: if live(k), keep += 1 and swapLines(keep, k);
+  // finally n := keep. `live` is called with the slot number.
+  template <typename Live>
+  void compact(Live&& live) {
+    int keep = 0;
+    for (int k = 1; k <= count; ++k) {
+      if (live(k)) {
+        ++keep;
+        swapLines(keep, k);
+      }
+    }
+    count = keep;
+  }
+
+  // Keeps slots 1..r; the capacity becomes r.
+  void resize(int r);
+  // Every line 1..n runs from its smaller end point (x, then y) to the larger.
+  void normaliseOrientation();
+  // Degrees as a 32-bit float: 0 for horizontal, 90 for vertical lines.
+  float gradient(int slot) const;
+  // (x2 - x1)^2 + (y2 - y1)^2 rounded to a 32-bit float.
+  float squaredLength(int slot) const;
+
+  int capacity() const { return capacity_; }
+
+  // While reading: the next free slot; afterwards the number of lines n.
+  int count = 1;
+  // Indexed by pen 1..6 (entry 0 unused).
+  std::array<std::int16_t, 7> penCounters{};
+
+ private:
+  int capacity_ = kInitialCapacity;
+  std::vector<LineRecord> slots_;  // index 0 unused
+};
+
+}  // namespace hpgl::vectrim
