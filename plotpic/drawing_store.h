@@ -1,0 +1,69 @@
+// The drawing store: what plotpic takes from the HPGL file and later writes
+// as a picture - vectors in drawing order, label lines, pen changes - and the
+// bounding box of everything drawn. Vectors are numbered from 2 (number 1 is
+// never used), labels and pen changes from 1; a pen change names the vector
+// number from which it applies. The tables are not limited to 16 bits and
+// grow geometrically: only the numbering is observable.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace hpgl::plotpic {
+
+struct VectorEntry {
+  double x1, y1, x2, y2;
+};
+
+struct LabelEntry {
+  std::string text;
+  double x, y;
+  double direction;  // 10, 1, 0 or -1
+  float charWidth, charHeight;
+};
+
+struct PenChange {
+  long firstVector;  // 0 in the entry that ends the closed list
+  int pen;
+};
+
+// The box starts empty: the first point offered sets all four bounds, later
+// points widen it by strict tests. A box that never got a point is all 0.
+struct Bounds {
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  bool empty = true;
+  void extend(double x, double y);
+};
+
+class DrawingStore {
+ public:
+  DrawingStore();
+
+  // Vector number n is stored at vectors[n - 2].
+  std::vector<VectorEntry> vectors;
+  void appendVector(const VectorEntry& v) { vectors.push_back(v); }
+  const VectorEntry& vector(long number) const { return vectors[static_cast<std::size_t>(number - 2)]; }
+  VectorEntry& vector(long number) { return vectors[static_cast<std::size_t>(number - 2)]; }
+
+  // Label entry k (1-based) is labels[k - 1]; labelCount() == labels.size().
+  std::vector<LabelEntry> labels;
+  long labelCount() const { return static_cast<long>(labels.size()); }
+
+  // Entry 1 is preset to pen 1 (firstVector 0) before reading; the first pen
+  // selection overwrites it. Use setPenChange / penChange by entry number.
+  long penChangeCount = 0;
+  void setPenChange(long entry, const PenChange& change);
+  // Entry k, or the zero entry beyond the list.
+  PenChange penChange(long entry) const;
+  // After reading: with penChangeCount > 0 the list holds exactly
+  // penChangeCount + 1 entries, the last one zero.
+  void closePenChanges();
+
+  Bounds bounds;
+  void extendBounds(double x, double y) { bounds.extend(x, y); }
+
+ private:
+  std::vector<PenChange> penChanges_;  // index 0 unused
+};
+
+}  // namespace hpgl::plotpic

@@ -1,0 +1,21 @@
+// storeVector: see plot_state.h.
+#include "plotpic/plot_state.h"
+
+namespace hpgl::plotpic {
+
+void storeVector(PlotState& state, DrawingStore& store, Console& console) {
+  if (state.target.x == state.position.x && state.target.y == state.position.y) {
+    ++state.zeroLengthCount;
+    return;
+  }
+  // The start point is offered too: one moved by CP, or left in the gap of a
+  // patterned line, would otherwise lie outside the box.
+  store.extendBounds(state.position.x, state.position.y);
+  store.extendBounds(state.target.x, state.target.y);
+  store.appendVector(VectorEntry{state.position.x, state.position.y, state.target.x, state.target.y});
+  ++state.nextVector;
+  state.position = state.target;
+  if (state.nextVector % 50 == 0) console.dot();
+}
+
+}  // namespace hpgl::plotpic

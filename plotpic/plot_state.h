@@ -1,0 +1,45 @@
+// The converter's plotting state while reading, and storeVector, the only
+// way vectors enter the drawing store.
+#pragma once
+
+#include "common/console.h"
+#include "hpgl/scanner.h"
+#include "plotpic/drawing_store.h"
+
+namespace hpgl::plotpic {
+
+using PlotScanner = HpglScanner<double, double>;
+
+struct Point {
+  double x = 0, y = 0;
+};
+
+struct PlotState {
+  Point position;  // keep the scanner's positionX/Y equal to it for relative pairs
+  Point target;
+  double scaleX = 1, scaleY = 1;
+  Point p1{603, 521};
+  Point p2{10603, 7721};
+  bool rotated = false;
+  float charWidth = 75, charHeight = 108;
+  int direction = 10;  // 10, 1, 0, -1
+  float tickUp = 0.005f, tickDown = 0.005f;
+  int lineType = -1;  // -1 solid, 0..6 patterned
+  float patternLength = 0;
+  float patternPhase = 0;
+  bool firstPenPending = true;
+  long nextVector = 2;
+  long zeroLengthCount = 0;
+  bool useScalingPoints = false;
+};
+
+// readNumber times the factor (coordinates and the circle radius).
+inline double readScaled(PlotScanner& scanner, double factor) { return scanner.readNumber() * factor; }
+
+// Records the line from position to target: a zero-length line only counts;
+// otherwise both ends widen the bounding box, the vector gets the number
+// nextVector, position becomes target, and a progress dot is printed when
+// nextVector reaches a multiple of 50.
+void storeVector(PlotState& state, DrawingStore& store, Console& console);
+
+}  // namespace hpgl::plotpic
