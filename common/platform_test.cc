@@ -1,0 +1,102 @@
+#include "common/platform.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "common/failure.h"
+
+namespace hpgl {
+namespace {
+
+std::string scratch() {
+  char pattern[] = "/tmp/platformtest-XXXXXX";
+  return mkdtemp(pattern);
+}
+
+TEST(CommandWords, SkipsEmptyArgumentsAndKeepsTen) {
+  std::vector<std::string> args = {"prog", "a b", "", "/D"};
+  for (int i = 0; i < 12; ++i) args.push_back("w" + std::to_string(i));
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  auto words = commandWords(static_cast<int>(argv.size()), argv.data());
+  ASSERT_EQ(words.size(), 10u);
+  EXPECT_EQ(words[0], "a b");
+  EXPECT_EQ(words[1], "/D");
+  EXPECT_EQ(words[9], "w7");
+}
+
+TEST(CommandWords, OptionsAndNames) {
+  EXPECT_TRUE(isOptionWord("/D"));
+  EXPECT_TRUE(isOptionWord("/M0.5"));
+  EXPECT_TRUE(isOptionWord("/"));
+  EXPECT_FALSE(isOptionWord("/home/u/a.plt"));
+  EXPECT_FALSE(isOptionWord("//x.plt"));
+  EXPECT_FALSE(isOptionWord("a.plt"));
+  EXPECT_FALSE(isOptionWord(""));
+  EXPECT_EQ(capitals("in.plt /m0.5 Ärger"), "IN.PLT /M0.5 ÄRGER");
+}
+
+TEST(Files, ExistenceTestFindsRegularFilesOnly) {
+  std::string dir = scratch();
+  std::ofstream(dir + "/a.plt") << "x";
+  std::ofstream(dir + "/.hidden") << "x";
+  mkdir((dir + "/sub").c_str(), 0755);
+  symlink((dir + "/a.plt").c_str(), (dir + "/link").c_str());
+  EXPECT_TRUE(fileExists(dir + "/a.plt"));
+  EXPECT_TRUE(fileExists(dir + "/.hidden"));
+  EXPECT_TRUE(fileExists(dir + "/link"));
+  EXPECT_FALSE(fileExists(dir + "/sub"));
+  EXPECT_FALSE(fileExists(dir + "/*.plt"));
+  EXPECT_FALSE(fileExists(dir + "/A.PLT"));
+  EXPECT_TRUE(sameFile(dir + "/a.plt", dir + "/link"));
+  EXPECT_FALSE(sameFile(dir + "/a.plt", dir + "/.hidden"));
+}
+
+TEST(Files, OutputLinesEndWithCrLfAndFailuresCarryErrno) {
+  std::string dir = scratch();
+  {
+    OutputFile out(dir + "/o.txt", OutputFile::Mode::kCreate);
+    out.writeLine("IN;SP1;");
+    out.close();
+    OutputFile more(dir + "/o.txt", OutputFile::Mode::kAppend);
+    more.writeLine("SP2;");
+  }
+  EXPECT_EQ(readWholeFile(dir + "/o.txt"), "IN;SP1;\r\nSP2;\r\n");
+
+  auto failureOf = [](auto&& action) {
+    try {
+      action();
+    } catch (const Failure& f) {
+      return f.number;
+    }
+    return 0;
+  };
+  EXPECT_EQ(failureOf([&] { readWholeFile(dir + "/missing"); }), 2);
+  EXPECT_EQ(failureOf([&] { readWholeFile(dir); }), 21);
+  EXPECT_EQ(failureOf([&] { OutputFile(dir + "/no/such/x", OutputFile::Mode::kCreate); }), 2);
+  EXPECT_EQ(failureOf([&] { OutputFile(dir, OutputFile::Mode::kCreate); }), 21);
+  EXPECT_EQ(failureOf([&] {
+              OutputFile full("/dev/full", OutputFile::Mode::kCreate);
+              full.writeLine("x");
+              full.close();
+            }),
+            61);
+}
+
+TEST(Files, MemoryOutput) {
+  std::string sink;
+  {
+    OutputFile out;
+    out.openMemory(&sink);
+    out.writeLine("a");
+    out.write("b");
+  }
+  EXPECT_EQ(sink, "a\r\nb");
+}
+
+}  // namespace
+}  // namespace hpgl
