@@ -5,6 +5,7 @@
 #   make demo         run both programs on the drawings in examples/
 #   make bench        build and run the benchmarks
 #   make install PREFIX=/usr/local
+#   make fuzz FUZZ_SECONDS=600   run every fuzz target for that long (clang)
 
 SANITIZE ?= 0
 PREFIX ?= /usr/local
@@ -18,7 +19,8 @@ BUILD ?= build
 endif
 CMAKE_FLAGS += -DWERROR=ON -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 
-.PHONY: all configure test demo bench install clean
+.PHONY: all configure test demo bench install clean fuzz
+FUZZ_SECONDS ?= 60
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -38,5 +40,11 @@ bench: all
 install: all
 	cmake --install $(BUILD)
 
+# Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS.
+fuzz:
+	@cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DFUZZ=ON -DBUILD_TESTING=OFF > /dev/null
+	cmake --build build-fuzz -j $(JOBS)
+	@sh fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize build-fuzz
