@@ -1,9 +1,111 @@
-// Arcs and circles: see arcs.h.
+// Arcs and circles: see arcs.h. The loops step through the angle in whole
+// degrees (the chord angle rounded to an integer); the counters are wide
+// enough that they never overflow for any 16-bit bound and step.
 #include "plotpic/arcs.h"
 
-namespace hpgl::plotpic {
+#include <cmath>
+#include <cstdint>
 
-void arcCommand(PlotScanner&, PlotState&, DrawingStore&, Console&, bool) {}
-void circleCommand(PlotScanner&, PlotState&, DrawingStore&, Console&) {}
+#include "common/failure.h"
+#include "common/rounding.h"
+#include "plotpic/line_types.h"
+
+namespace hpgl::plotpic {
+namespace {
+
+const double kRadiansPerDegree = std::atan(1.0) / 45;
+
+std::int32_t roundedAngle(double angle) {
+  if (!roundsIntoRange<std::int16_t>(angle)) raiseFailure(kAngleOutOfRange);
+  return roundToInt16(angle);
+}
+
+// A chord angle that rounds to 0 would never end the loop: it draws the
+// default 5-degree chords instead.
+std::int32_t chordStep(double chord) {
+  std::int32_t step = roundedAngle(chord);
+  return step == 0 ? 5 : step;
+}
+
+double userLength(double ux, double uy) { return std::sqrt(ux * ux + uy * uy); }
+
+// Relative pairs after an arc or circle start from where it left the pen.
+void syncScanner(PlotScanner& scanner, const PlotState& state) {
+  scanner.positionX = state.position.x;
+  scanner.positionY = state.position.y;
+}
+
+}  // namespace
+
+double angleOf(double dx, double dy) {
+  if (dx == 0) return dy > 0 ? 90 : -90;
+  if (dy == 0) return dx > 0 ? 0 : 180;
+  double angle = std::atan(dy / dx) / kRadiansPerDegree;
+  return dx < 0 ? angle + 180 : angle;
+}
+
+void arcCommand(PlotScanner& scanner, PlotState& state, DrawingStore& store, Console& console, bool relative) {
+  double mx = readScaled(scanner, state.scaleX);
+  double my = readScaled(scanner, state.scaleY);
+  double sweep = scanner.readNumber();
+  double chord = scanner.hasMoreParameters() ? scanner.readNumber() : 5;
+
+  // The radius is measured in user units: unequal scale factors give part
+  // of an ellipse.
+  double r, start;
+  Point centre;
+  if (relative) {
+    r = userLength(mx / state.scaleX, my / state.scaleY);
+    start = angleOf(-mx, -my);
+    centre = {mx + state.position.x, my + state.position.y};
+  } else {
+    double ox = state.position.x - mx, oy = state.position.y - my;
+    r = userLength(ox / state.scaleX, oy / state.scaleY);
+    start = angleOf(ox, oy);
+    centre = {mx, my};
+  }
+  double s = 1;
+  if (sweep < 0) {
+    sweep = -sweep;
+    s = -1;
+  }
+  std::int32_t last = roundedAngle(sweep);
+  std::int32_t step = chordStep(chord);
+  for (std::int32_t a = step; step > 0 ? a <= last : a >= last; a += step) {
+    double angle = (a * s + start) * kRadiansPerDegree;
+    state.target = {std::cos(angle) * r * state.scaleX + centre.x, std::sin(angle) * r * state.scaleY + centre.y};
+    drawTo(state, store, console);
+  }
+  syncScanner(scanner, state);
+}
+
+void circleCommand(PlotScanner& scanner, PlotState& state, DrawingStore& store, Console& console) {
+  double radius = readScaled(scanner, state.scaleX);
+  double chord = 5;
+  if (scanner.hasMoreParameters()) {
+    chord = scanner.readNumber();
+    if (chord < -360 || chord > 360) chord = 5;
+  }
+  double start = 0;
+  if (radius < 0) {
+    radius = -radius;
+    start = 180;
+  }
+  double ry = radius * state.scaleY / state.scaleX;
+  Point centre = state.position;
+  // To the circle's start without drawing and without widening the box.
+  state.position = {std::cos(start * kRadiansPerDegree) * radius + centre.x,
+                    std::sin(start * kRadiansPerDegree) * ry + centre.y};
+  std::int32_t step = chordStep(chord);
+  // A negative step never reaches 360: the circle then draws nothing.
+  for (std::int32_t a = step; step > 0 ? a <= 360 : a >= 360; a += step) {
+    double angle = (a + start) * kRadiansPerDegree;
+    state.target = {std::cos(angle) * radius + centre.x, std::sin(angle) * ry + centre.y};
+    drawTo(state, store, console);
+  }
+  state.position = centre;
+  scanner.movePending = true;
+  syncScanner(scanner, state);
+}
 
 }  // namespace hpgl::plotpic

@@ -1,13 +1,33 @@
 // The converter's error report: see error_report.h.
 #include "plotpic/error_report.h"
 
+#include "common/failure.h"
+
 namespace hpgl::plotpic {
 
 void reportFailure(int number, Console& console) {
+  // The empty line also ends a line of progress dots that may be open.
   console.lineBreak();
-  console.text("Error No.");
-  console.number(number);
-  console.line(" occured");
+  switch (number) {
+    case failure::kNotEnoughMemory:
+      console.line("Out of Memory!!");
+      break;
+    case failure::kDivisionByZero:
+      console.line("Division by Zero");
+      break;
+    case failure::kInternalError:
+      console.line("Internal error");
+      break;
+    case failure::kDiskFull:
+      console.line("Disk full");
+      console.line("Delete some stuff and try again");
+      break;
+    default:
+      console.text("Error No.");
+      console.number(number);
+      console.line(" occured");
+      break;
+  }
 }
 
 }  // namespace hpgl::plotpic

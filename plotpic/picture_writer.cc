@@ -1,9 +1,123 @@
-// The picture writer: see picture_writer.h.
+// The picture writer: see picture_writer.h. The \emline lines are the bulk
+// of the file: each is built in one reused string with the appending
+// coordinate text, without printf.
 #include "plotpic/picture_writer.h"
 
-namespace hpgl::plotpic {
+#include <algorithm>
+#include <cstdint>
 
-void writePicture(const DrawingStore&, const PictureGeometry&, const ConverterSettings&, long, OutputFile&,
-                  Console&) {}
+#include "plotpic/label_writer.h"
+#include "plotpic/number_texts.h"
+
+namespace hpgl::plotpic {
+namespace {
+
+void appendTwoDigits(std::string& out, int value) {
+  out += static_cast<char>('0' + value / 10 % 10);
+  out += static_cast<char>('0' + value % 10);
+}
+
+void appendInteger(std::string& out, std::uint64_t value) {
+  char buffer[24];
+  char* end = buffer + sizeof buffer;
+  char* p = end;
+  do {
+    *--p = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  out.append(p, end);
+}
+
+void writeThickness(OutputFile& out, const ConverterSettings& settings, int pen) {
+  // Pens are 1 to 6; anything else (never recorded) takes pen 1.
+  std::size_t index = pen >= 1 && pen <= 6 ? static_cast<std::size_t>(pen) : 1;
+  std::string t = sizeText(settings.penThickness[index]);
+  out.writeLine("\\special{em:linewidth " + t + "pt}%");
+  out.writeLine("\\linethickness{ " + t + "pt}%");
+}
+
+std::string withoutTrailingBlanks(const std::string& name) {
+  std::size_t end = name.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : name.substr(0, end + 1);
+}
+
+}  // namespace
+
+std::string headerTimeText(const LocalTime& now) {
+  int second = now.second, minute = now.minute, hour = now.hour;
+  if (now.hundredths >= 50 && ++second == 60) {
+    second = 0;
+    if (++minute == 60) {
+      minute = 0;
+      ++hour;
+    }
+  }
+  std::string text;
+  appendTwoDigits(text, now.month);
+  text += '-';
+  appendTwoDigits(text, now.day);
+  text += '-';
+  text += std::to_string(now.year);
+  text += ", ";
+  appendTwoDigits(text, hour);
+  text += ':';
+  appendTwoDigits(text, minute);
+  text += ':';
+  appendTwoDigits(text, second);
+  return text;
+}
+
+void writePicture(const DrawingStore& store, const PictureGeometry& geometry, const ConverterSettings& settings,
+                  long nextVector, OutputFile& out, Console& console) {
+  writePicture(store, geometry, settings, nextVector, out, console, localTimeNow());
+}
+
+void writePicture(const DrawingStore& store, const PictureGeometry& geometry, const ConverterSettings& settings,
+                  long nextVector, OutputFile& out, Console& console, const LocalTime& now) {
+  const double scale = geometry.pictureScale;
+  out.writeLine("%Output produced by Plotpic 1.20a on " + headerTimeText(now));
+  out.writeLine("%Processed HPGL-file: " + withoutTrailingBlanks(settings.inputName));
+  out.writeLine("\\unitlength=" + sizeText(settings.unitLength) + "mm%");
+  writeThickness(out, settings, store.penChange(1).pen);
+
+  std::string line = "\\begin{picture}(";
+  appendCoordinateText(line, geometry.extentX, scale);
+  line += ',';
+  appendCoordinateText(line, geometry.extentY, scale);
+  line += ")%";
+  out.writeLine(line);
+
+  for (const LabelEntry& label : store.labels) writeLabel(label, geometry, settings, out, console);
+
+  // Entry 1 of the pen changes is the header's; the closed list ends with
+  // an entry whose firstVector is 0, which no vector number matches.
+  long cursor = 2;
+  std::uint64_t point = 1;
+  const long end = std::min(nextVector, static_cast<long>(store.vectors.size()) + 2);
+  for (long i = 2; i < end; ++i) {
+    for (PenChange change = store.penChange(cursor); change.firstVector == i; change = store.penChange(++cursor)) {
+      writeThickness(out, settings, change.pen);
+    }
+    if (i % 50 == 0) console.dot();
+    const VectorEntry& v = store.vector(i);
+    line.assign("\\emline{");
+    appendCoordinateText(line, v.x1 - geometry.minX, scale);
+    line += "}{";
+    appendCoordinateText(line, v.y1 - geometry.minY, scale);
+    line += "}{";
+    appendInteger(line, point);
+    line += "}{";
+    appendCoordinateText(line, v.x2 - geometry.minX, scale);
+    line += "}{";
+    appendCoordinateText(line, v.y2 - geometry.minY, scale);
+    line += "}{";
+    appendInteger(line, point + 1);
+    line += "}%";
+    out.writeLine(line);
+    point += 2;
+  }
+  out.writeLine("\\end{picture}%");
+  out.close();
+}
 
 }  // namespace hpgl::plotpic
