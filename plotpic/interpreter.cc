@@ -1,0 +1,344 @@
+// The converter's reading pass: see interpreter.h.
+//
+// The scanner keeps its own copy of the pen position, to which it adds the
+// pairs of a relative point list. drawTo, arcs, labels and CP move
+// state.position, so the scanner's copy is set from the state before each
+// point list and after every point.
+#include "plotpic/interpreter.h"
+
+#include <cmath>
+#include <string>
+
+#include "common/rounding.h"
+#include "plotpic/arcs.h"
+#include "plotpic/geometry.h"
+#include "plotpic/line_types.h"
+
+namespace hpgl::plotpic {
+namespace {
+
+constexpr char kCarriageReturn = '\r';
+constexpr char kLineFeed = '\n';
+
+class PlotReader {
+ public:
+  PlotReader(std::string_view input, PlotState& state, DrawingStore& store, Console& console)
+      : scanner_(input, ' '), state_(state), store_(store), console_(console) {}
+
+  void run() {
+    scanner_.movePending = true;
+    state_.rotated = false;
+    resetScalingPoints(state_);
+    setDefaults();
+    state_.firstPenPending = true;
+    store_.penChangeCount = 0;
+    state_.nextVector = 2;
+    syncScanner();
+    while (auto pair = scanner_.nextMnemonic()) dispatch(*pair);
+  }
+
+ private:
+  void dispatch(std::uint16_t pair) {
+    switch (pair) {
+      case mnemonic("AA"):
+        arcCommand(scanner_, state_, store_, console_, false);
+        break;
+      case mnemonic("AR"):
+        arcCommand(scanner_, state_, store_, console_, true);
+        break;
+      case mnemonic("CI"):
+        circleCommand(scanner_, state_, store_, console_);
+        break;
+      case mnemonic("CP"):
+        characterMove();
+        break;
+      case mnemonic("DF"):
+        setDefaults();
+        break;
+      case mnemonic("DT"):
+        // The terminator does not pass through `current`, which stays "T".
+        scanner_.setLabelTerminator(scanner_.readRaw());
+        break;
+      case mnemonic("DI"):
+      case mnemonic("DR"):
+        labelDirection();
+        break;
+      case mnemonic("IN"):
+        initialize();
+        break;
+      case mnemonic("IP"):
+        scalingPointsCommand(scanner_, state_, store_);
+        break;
+      case mnemonic("LB"):
+        scanner_.current = ' ';
+        readLabel();
+        scanner_.movePending = true;
+        break;
+      case mnemonic("LT"):
+        lineTypeCommand(scanner_, state_);
+        break;
+      case mnemonic("PA"):
+        scanner_.relativeMode = false;
+        readPointList();
+        break;
+      case mnemonic("PR"):
+        scanner_.relativeMode = true;
+        readPointList();
+        break;
+      case mnemonic("PU"):
+        scanner_.movePending = true;
+        state_.patternPhase = 0;
+        readPointList();
+        break;
+      case mnemonic("PD"):
+        scanner_.movePending = false;
+        readPointList();
+        break;
+      case mnemonic("RO"):
+        rotationCommand(scanner_, state_);
+        break;
+      case mnemonic("SC"):
+        userScalingCommand(scanner_, state_);
+        break;
+      case mnemonic("SI"):
+        characterSize(true);
+        break;
+      case mnemonic("SR"):
+        characterSize(false);
+        break;
+      case mnemonic("SP"):
+        selectPen();
+        break;
+      case mnemonic("TL"):
+        tickLength();
+        break;
+      case mnemonic("XT"):
+        tick(true);
+        break;
+      case mnemonic("YT"):
+        tick(false);
+        break;
+      default:
+        break;
+    }
+    syncScanner();
+  }
+
+  void syncScanner() {
+    scanner_.positionX = state_.position.x;
+    scanner_.positionY = state_.position.y;
+  }
+
+  // DF, also part of IN and of the start of reading. P1, P2, `rotated`,
+  // movePending, the position and the pattern phase stay.
+  void setDefaults() {
+    scanner_.relativeMode = false;
+    state_.scaleX = state_.scaleY = 1;
+    scanner_.resetLabelTerminator();
+    state_.direction = 10;
+    state_.tickUp = state_.tickDown = 0.005f;
+    state_.lineType = -1;
+    state_.patternLength = toFloat(0.04 * frameDiagonal());
+    relativeDefaultSize();
+  }
+
+  void initialize() {
+    scanner_.movePending = true;
+    state_.rotated = false;
+    resetScalingPoints(state_);
+    setDefaults();
+    scanner_.current = ' ';
+  }
+
+  double frameWidth() const { return state_.p2.x - state_.p1.x; }
+  double frameHeight() const { return state_.p2.y - state_.p1.y; }
+  double frameDiagonal() const { return std::sqrt(frameWidth() * frameWidth() + frameHeight() * frameHeight()); }
+
+  void relativeDefaultSize() {
+    state_.charWidth = toFloat(0.0075 * frameWidth());
+    state_.charHeight = toFloat(0.015 * frameHeight());
+  }
+
+  void readPointList() {
+    syncScanner();
+    scanner_.readPointList(
+        [this](int axis) { return readScaled(scanner_, axis == 0 ? state_.scaleX : state_.scaleY); },
+        [this](double x, double y) {
+          store_.extendBounds(x, y);
+          state_.position = {x, y};
+          syncScanner();
+        },
+        [this](double x, double y) {
+          state_.target = {x, y};
+          drawTo(state_, store_, console_);
+          syncScanner();
+        });
+  }
+
+  // LB: one entry per line of text. A carriage return ends a line and
+  // lowers the position by two character heights; a line feed right after it
+  // is dropped. Any other character, the terminator after a carriage return
+  // included, belongs to the text.
+  void readLabel() {
+    for (;;) {
+      LabelEntry entry{std::string(), state_.position.x, state_.position.y, static_cast<double>(state_.direction),
+                       state_.charWidth, state_.charHeight};
+      bool lineEnded = false;
+      for (;;) {
+        entry.text += scanner_.current;
+        scanner_.readCharacter();
+        if (scanner_.current == kCarriageReturn) {
+          finishLabelLine(entry);
+          scanner_.readCharacter();
+          if (scanner_.current == kLineFeed) scanner_.current = ' ';
+          state_.position.y = state_.position.y - 2.0 * static_cast<double>(state_.charHeight);
+          lineEnded = true;
+          break;
+        }
+        if (scanner_.current == scanner_.labelTerminator) break;
+      }
+      if (lineEnded) continue;
+      // Printable terminators other than "!" are part of the text.
+      if (static_cast<unsigned char>(scanner_.labelTerminator) > 33) entry.text += scanner_.labelTerminator;
+      finishLabelLine(entry);
+      return;
+    }
+  }
+
+  // Removes the leading blanks, offers the line's start and far corner to the
+  // box and stores the entry.
+  void finishLabelLine(LabelEntry& entry) {
+    std::size_t first = entry.text.find_first_not_of(' ');
+    entry.text.erase(0, first == std::string::npos ? entry.text.size() : first);
+    store_.extendBounds(entry.x, entry.y);
+    double charWidth = entry.charWidth;
+    double w = charWidth + (static_cast<double>(entry.text.size()) - 1.0) * charWidth * 1.5;
+    double h = 2.0 * static_cast<double>(entry.charHeight);
+    double x = entry.x, y = entry.y;
+    switch (static_cast<int>(entry.direction)) {
+      case 10:
+        store_.extendBounds(x + w, y + h);
+        break;
+      case 0:
+        store_.extendBounds(x - w, y - h);
+        break;
+      case 1:
+        store_.extendBounds(x - h, y + w);
+        break;
+      default:
+        store_.extendBounds(x + h, y - w);
+        break;
+    }
+    store_.labels.push_back(std::move(entry));
+  }
+
+  void labelDirection() {
+    double run = scanner_.readNumber();
+    double rise = 0;
+    if (scanner_.hasMoreParameters()) {
+      rise = scanner_.readNumber();
+    } else {
+      run = 1;
+    }
+    if (run == 0) {
+      state_.direction = rise == 1 ? 1 : -1;
+    } else {
+      state_.direction = run == 1 ? 10 : 0;
+    }
+  }
+
+  void characterMove() {
+    double f = state_.direction == 10 ? 1 : -1;
+    double spaces = scanner_.readNumber();
+    if (scanner_.hasMoreParameters()) {
+      double lines = scanner_.readNumber();
+      if (lines != 0) {
+        state_.position.x += static_cast<double>(state_.charWidth) * f * spaces;
+        state_.position.y += static_cast<double>(state_.charHeight) * f * lines;
+      }
+    } else {
+      state_.position.y += static_cast<double>(state_.charHeight) * f * 2;
+    }
+  }
+
+  // SI (absolute, centimetres; `absolute`) and SR (percent of the P1-P2
+  // frame). With fewer than two parameters both give the relative default
+  // size; a height of 0 changes nothing.
+  void characterSize(bool absolute) {
+    double width = scanner_.readNumber();
+    if (!scanner_.hasMoreParameters()) {
+      relativeDefaultSize();
+      return;
+    }
+    double height = scanner_.readNumber();
+    if (height == 0) return;
+    if (absolute) {
+      // One plotter unit is 0.002488 cm.
+      state_.charWidth = toFloat(width / 0.002488);
+      state_.charHeight = toFloat(height / 0.002488);
+    } else {
+      state_.charWidth = toFloat(frameWidth() * width / 100);
+      state_.charHeight = toFloat(frameHeight() * height / 100);
+    }
+  }
+
+  // SP: only the one character after the mnemonic counts ('SP12' is pen 1).
+  void selectPen() {
+    char c = scanner_.readCharacter();
+    int pen = PlotScanner::isDigit(c) ? c - '0' : 0;
+    if (pen < 1 || pen > 6) return;
+    if (state_.firstPenPending) {
+      // The first pen applies from the start of the plot.
+      store_.setPenChange(1, PenChange{1, pen});
+      store_.penChangeCount = 1;
+      state_.firstPenPending = false;
+      return;
+    }
+    if (pen == store_.penChange(store_.penChangeCount).pen) return;
+    ++store_.penChangeCount;
+    store_.setPenChange(store_.penChangeCount, PenChange{state_.nextVector, pen});
+    scanner_.movePending = true;
+  }
+
+  void tickLength() {
+    double up = scanner_.readNumber();
+    state_.tickUp = toFloat(up / 100);
+    if (scanner_.hasMoreParameters()) {
+      state_.tickDown = toFloat(scanner_.readNumber() / 100);
+    } else if (up == 0) {
+      state_.tickUp = state_.tickDown = 0.005f;
+    }
+  }
+
+  // XT (`vertical`) and YT: a solid tick across the position, whatever the
+  // line type; the position stays where it was.
+  void tick(bool vertical) {
+    Point origin = state_.position;
+    if (vertical) {
+      double h = frameHeight();
+      state_.target = {origin.x, origin.y + static_cast<double>(state_.tickUp) * h};
+      state_.position.y = origin.y - static_cast<double>(state_.tickDown) * h;
+    } else {
+      double w = frameWidth();
+      state_.target = {origin.x + static_cast<double>(state_.tickUp) * w, origin.y};
+      state_.position.x = origin.x - static_cast<double>(state_.tickDown) * w;
+    }
+    store_.extendBounds(state_.position.x, state_.position.y);
+    storeVector(state_, store_, console_);
+    state_.position = origin;
+    scanner_.current = ' ';
+  }
+
+  PlotScanner scanner_;
+  PlotState& state_;
+  DrawingStore& store_;
+  Console& console_;
+};
+
+}  // namespace
+
+void interpretPlotFile(std::string_view input, PlotState& state, DrawingStore& store, Console& console) {
+  PlotReader(input, state, store, console).run();
+}
+
+}  // namespace hpgl::plotpic

@@ -1,0 +1,76 @@
+// The converter's run: see run.h.
+#include "plotpic/run.h"
+
+#include <exception>
+#include <new>
+
+#include "common/failure.h"
+#include "common/platform.h"
+#include "plotpic/command_line.h"
+#include "plotpic/converter_settings.h"
+#include "plotpic/drawing_store.h"
+#include "plotpic/error_report.h"
+#include "plotpic/geometry.h"
+#include "plotpic/interpreter.h"
+#include "plotpic/picture_writer.h"
+#include "plotpic/plot_state.h"
+
+namespace hpgl::plotpic {
+namespace {
+
+constexpr int kEndedByFailure = 1;
+
+void convert(const ConverterSettings& settings, DrawingStore& store, Console& console) {
+  PlotState state;
+  state.useScalingPoints = settings.useScalingPoints;
+  state.zeroLengthCount = 0;
+
+  console.text("Reading " + settings.inputName);
+  std::string input = readWholeFile(settings.inputName);
+  interpretPlotFile(input, state, store, console);
+  store.closePenChanges();
+  console.lineBreak();
+  if (state.zeroLengthCount > 0) {
+    console.text(" Lines of length Zero: ");
+    console.number(state.zeroLengthCount);
+    console.lineBreak();
+  }
+
+  PictureGeometry geometry = rotateAndScale(store, state.nextVector, settings, console);
+
+  console.text("Writing " + settings.outputName);
+  OutputFile out(settings.outputName, OutputFile::Mode::kCreate);
+  writePicture(store, geometry, settings, state.nextVector, out, console);
+  out.close();
+  console.lineBreak();
+}
+
+}  // namespace
+
+int runPlotpic(const std::vector<std::string>& words, Console& console, const std::function<int()>& readKey) {
+  DrawingStore store;
+  console.lineBreak();
+  console.line(" Plotpic 1.20a");
+  console.lineBreak();
+
+  ConverterSettings settings;
+  CommandLineResult commandLine = parseConverterCommandLine(words, settings, console, readKey);
+  if (!commandLine.goOn) return commandLine.exitStatus;
+
+  // From here on every failure ends the run through the one report.
+  int number = 0;
+  try {
+    convert(settings, store, console);
+    return 0;
+  } catch (const Failure& failure) {
+    number = failure.number;
+  } catch (const std::bad_alloc&) {
+    number = failure::kNotEnoughMemory;
+  } catch (const std::exception&) {
+    number = failure::kInternalError;
+  }
+  reportFailure(number, console);
+  return kEndedByFailure;
+}
+
+}  // namespace hpgl::plotpic
