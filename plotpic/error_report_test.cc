@@ -2,25 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
+
+#include "plotpic/captured_console.h"
 
 namespace hpgl::plotpic {
 namespace {
 
 std::string reportText(int number) {
-  char* data = nullptr;
-  std::size_t size = 0;
-  std::FILE* stream = open_memstream(&data, &size);
-  {
-    Console console(stream);
-    console.text("Reading X..");
-    reportFailure(number, console);
-  }
-  std::fclose(stream);
-  std::string text(data, size);
-  std::free(data);
-  return text;
+  CapturedConsole captured;
+  captured.console.text("Reading X..");
+  reportFailure(number, captured.console);
+  return captured.text();
 }
 
 TEST(ErrorReport, MessagesByNumber) {

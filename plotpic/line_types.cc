@@ -77,7 +77,7 @@ class PatternWalk {
         if (row_[j] == kUnused) continue;
         advance(row_[j]);
         state_.target = w_;
-        if (row_[j] != 0) storeVector(state_, store_, console_);
+        if (row_[j] != 0) storePiece();
         advance(row_[j + 1]);
         state_.position = w_;
       }
@@ -92,13 +92,20 @@ class PatternWalk {
     return std::sqrt(dx * dx + dy * dy);
   }
 
+  // A piece that the walk cut with no length (a dash ending exactly where the
+  // segment ends) is no zero-length line of the drawing: it is not counted.
+  void storePiece() {
+    if (state_.target.x == state_.position.x && state_.target.y == state_.position.y) return;
+    storeVector(state_, store_, console_);
+  }
+
   // A line 1 % of a pattern long, centred on w, along the segment.
   void dot() {
     Point saved = state_.position;
     state_.position = {w_.x - 0.005 * v_.x, w_.y - 0.005 * v_.y};
     store_.extendBounds(state_.position.x, state_.position.y);
     state_.target = {w_.x + 0.005 * v_.x, w_.y + 0.005 * v_.y};
-    storeVector(state_, store_, console_);
+    storePiece();
     state_.position = saved;
   }
 
@@ -150,7 +157,7 @@ class PatternWalk {
       endCheck(j);
       if (j % 2 == 1) {
         state_.target = w_;
-        if (rest != 0) storeVector(state_, store_, console_);
+        if (rest != 0) storePiece();
         if (!more_) return;
         ++j;
         advance(row_[j]);

@@ -1,0 +1,172 @@
+#include "plotpic/arcs.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "common/failure.h"
+#include "plotpic/captured_console.h"
+
+namespace hpgl::plotpic {
+namespace {
+
+const double kPi = std::acos(-1.0);
+
+struct ArcRun {
+  PlotState state;
+  DrawingStore store;
+  CapturedConsole captured;
+  std::string parameters;
+  PlotScanner scanner;
+
+  ArcRun(double x, double y, std::string what) : parameters(std::move(what)), scanner(parameters, 'A') {
+    state.position = {x, y};
+    scanner.positionX = x;
+    scanner.positionY = y;
+    scanner.movePending = false;
+  }
+  void arc(bool relative) { arcCommand(scanner, state, store, captured.console, relative); }
+  void circle() { circleCommand(scanner, state, store, captured.console); }
+};
+
+// The end of chord i lies at the given angle on the circle.
+void expectChordEndsAt(const ArcRun& run, double cx, double cy, double r, double firstDegrees, double stepDegrees) {
+  for (std::size_t i = 0; i < run.store.vectors.size(); ++i) {
+    double a = (firstDegrees + stepDegrees * static_cast<double>(i)) * kPi / 180;
+    EXPECT_NEAR(run.store.vectors[i].x2, cx + r * std::cos(a), 1e-9) << "chord " << i;
+    EXPECT_NEAR(run.store.vectors[i].y2, cy + r * std::sin(a), 1e-9) << "chord " << i;
+  }
+}
+
+TEST(Arc, AbsoluteCentreDefaultChords) {
+  ArcRun run(100, 0, "0,0,90;");
+  run.arc(false);
+  ASSERT_EQ(run.store.vectors.size(), 18u);
+  expectChordEndsAt(run, 0, 0, 100, 5, 5);
+  EXPECT_EQ(run.store.vectors[0].x1, 100);
+  EXPECT_NEAR(run.state.position.x, 0, 1e-9);
+  EXPECT_NEAR(run.state.position.y, 100, 1e-9);
+  // Relative pairs go on from the arc's end; the next point still draws.
+  EXPECT_EQ(run.scanner.positionX, run.state.position.x);
+  EXPECT_EQ(run.scanner.positionY, run.state.position.y);
+  EXPECT_FALSE(run.scanner.movePending);
+}
+
+TEST(Arc, RelativeCentreClockwise) {
+  ArcRun run(100, 0, "-100,0,-90,30;");
+  run.arc(true);
+  ASSERT_EQ(run.store.vectors.size(), 3u);
+  expectChordEndsAt(run, 0, 0, 100, -30, -30);
+  EXPECT_NEAR(run.state.position.y, -100, 1e-9);
+}
+
+TEST(Arc, StopsAtTheLastWholeChord) {
+  const struct {
+    const char* parameters;
+    std::size_t chords;
+  } cases[] = {
+      {"0,0,100,30;", 3},  // 30, 60, 90
+      {"0,0,20,30;", 0},   // sweep below the chord angle
+      {"0,0,90,0.3;", 18},  // a chord angle rounding to 0 draws 5-degree chords
+      {"0,0,90,-10;", 0},  // a negative chord angle never reaches the sweep
+      {"0,0,2.5,2.5;", 1},  // both round to 2 (halves to even)
+  };
+  for (const auto& c : cases) {
+    ArcRun run(100, 0, c.parameters);
+    run.arc(false);
+    EXPECT_EQ(run.store.vectors.size(), c.chords) << c.parameters;
+  }
+}
+
+TEST(Arc, UnequalScalesGiveAnEllipse) {
+  ArcRun run(0, 0, "0,0,90,90;");
+  run.state.scaleX = 2;
+  run.state.scaleY = 1;
+  run.state.position = {200, 0};  // 100 user units from the centre
+  run.arc(false);
+  ASSERT_EQ(run.store.vectors.size(), 1u);
+  EXPECT_NEAR(run.state.position.x, 0, 1e-9);
+  EXPECT_NEAR(run.state.position.y, 100, 1e-9);
+}
+
+TEST(Arc, AngleOutsideSixteenBitsIsFailure215) {
+  for (const char* parameters : {"0,0,32768;", "0,0,-40000,5;", "0,0,90,32767.5;", "0,0,90,-32769;"}) {
+    ArcRun run(100, 0, parameters);
+    try {
+      run.arc(false);
+      ADD_FAILURE() << "no failure for " << parameters;
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.number, 215) << parameters;
+    }
+  }
+  ArcRun widest(100, 0, "0,0,32767,32767;");
+  widest.arc(false);
+  EXPECT_EQ(widest.store.vectors.size(), 1u);
+}
+
+TEST(Circle, DefaultChordsAroundThePosition) {
+  ArcRun run(0, 0, "100;");
+  run.circle();
+  ASSERT_EQ(run.store.vectors.size(), 72u);
+  EXPECT_EQ(run.store.vectors[0].x1, 100);
+  EXPECT_EQ(run.store.vectors[0].y1, 0);
+  expectChordEndsAt(run, 0, 0, 100, 5, 5);
+  EXPECT_EQ(run.state.position.x, 0);
+  EXPECT_EQ(run.state.position.y, 0);
+  EXPECT_TRUE(run.scanner.movePending);
+  EXPECT_EQ(run.scanner.positionX, 0);
+}
+
+TEST(Circle, NegativeRadiusStartsOppositeAndChordsMayLeaveItOpen) {
+  ArcRun opposite(10, 20, "-100;");
+  opposite.circle();
+  ASSERT_EQ(opposite.store.vectors.size(), 72u);
+  EXPECT_NEAR(opposite.store.vectors[0].x1, -90, 1e-9);
+  EXPECT_NEAR(opposite.store.vectors[0].y1, 20, 1e-9);
+  expectChordEndsAt(opposite, 10, 20, 100, 185, 5);
+
+  ArcRun open(0, 0, "100,7;");
+  open.circle();
+  ASSERT_EQ(open.store.vectors.size(), 51u);
+  expectChordEndsAt(open, 0, 0, 100, 7, 7);  // the last at 357 degrees
+}
+
+TEST(Circle, ChordAngleChecks) {
+  const struct {
+    const char* parameters;
+    std::size_t chords;
+  } cases[] = {{"100,400;", 72}, {"100,-400;", 72}, {"100,-5;", 0}, {"100,0.4;", 72}, {"100,360;", 1}};
+  for (const auto& c : cases) {
+    ArcRun run(50, 50, c.parameters);
+    run.circle();
+    EXPECT_EQ(run.store.vectors.size(), c.chords) << c.parameters;
+    EXPECT_EQ(run.state.position.x, 50) << c.parameters;
+    EXPECT_TRUE(run.scanner.movePending) << c.parameters;
+  }
+}
+
+TEST(Circle, ScaleYMakesAnEllipse) {
+  ArcRun run(0, 0, "10,90;");
+  run.state.scaleX = 2;
+  run.state.scaleY = 1;
+  run.circle();  // radius 20 in x, 10 in y
+  ASSERT_EQ(run.store.vectors.size(), 4u);
+  EXPECT_NEAR(run.store.vectors[0].x1, 20, 1e-9);
+  EXPECT_NEAR(run.store.vectors[0].y2, 10, 1e-9);
+}
+
+TEST(AngleOf, Quadrants) {
+  EXPECT_EQ(angleOf(0, 5), 90);
+  EXPECT_EQ(angleOf(0, -5), -90);
+  EXPECT_EQ(angleOf(0, 0), -90);
+  EXPECT_EQ(angleOf(3, 0), 0);
+  EXPECT_EQ(angleOf(-3, 0), 180);
+  EXPECT_NEAR(angleOf(1, 1), 45, 1e-12);
+  EXPECT_NEAR(angleOf(-1, 1), 135, 1e-12);
+  EXPECT_NEAR(angleOf(-1, -1), 225, 1e-12);
+  EXPECT_NEAR(angleOf(1, -1), -45, 1e-12);
+}
+
+}  // namespace
+}  // namespace hpgl::plotpic
