@@ -1,9 +1,265 @@
 // Collinear joining: see collinear_join.h.
+//
+// Both joinings are defined by loops over pairs: every live line A, in
+// ascending order, against every later live line B, merging whenever B
+// touches A's current end points. Only lines that share an end point with A
+// can merge, so the loops are driven by an end-point index instead: the
+// next B is the smallest later position among the live lines that start or
+// end at one of A's current end points, and after each merge the search
+// goes on behind it with A's new end points, just as the loop would.
+//
+// In the fast joining the groups never change within a pass and a merge
+// stays inside its group, so each group is joined run after run on its own
+// until a run connects nothing; a run's console count is the sum over the
+// groups, and the last run is the first in which no group connects.
 #include "vectrim/collinear_join.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "vectrim/endpoint_index.h"
 
 namespace hpgl::vectrim {
 
-int fastJoin(LineTable&, std::vector<float>&, const std::vector<int>&, float, Console&) { return 0; }
-int slowJoin(LineTable&, std::vector<float>&, float, Console&) { return 0; }
+namespace {
+
+// Below this many lines the plain pair loops are cheaper than the index.
+constexpr int kSmallGroup = 24;
+
+bool gradientsClose(float g1, float g2, float threshold) {
+  return std::fabs(static_cast<double>(g1) - static_cast<double>(g2)) < static_cast<double>(threshold);
+}
+
+void printRun(Console& console, int run, std::int64_t dots, int connected) {
+  console.lineBreak();
+  console.text("Run");
+  console.number(run);
+  if (dots > 0) console.text(std::string(static_cast<std::size_t>(dots), '.'));
+  console.lineBreak();
+  console.number(connected);
+  console.line(" Lines connected");
+}
+
+// The smallest position above `after` of a line in `list` at `point` that
+// passes `accept`, or below `best`; `best` when there is none.
+template <typename Accept>
+int firstAccepted(EndpointIndex::PointList& list, std::uint64_t point, int after, int best, Accept&& accept) {
+  for (int e = list.find(point, after); e != EndpointIndex::kNone; e = list.next(e)) {
+    int position = list.position(e);
+    if (best != EndpointIndex::kNone && position >= best) break;
+    if (accept(position)) return position;
+  }
+  return best;
+}
+
+// The first position above `after` whose line touches A's current end
+// points and passes `accept`.
+template <typename Accept>
+int nextTouching(EndpointIndex& index, const LineRecord& A, int after, Accept&& accept) {
+  std::uint64_t start = EndpointIndex::pointKey(A.x1, A.y1);
+  std::uint64_t end = EndpointIndex::pointKey(A.x2, A.y2);
+  int best = EndpointIndex::kNone;
+  best = firstAccepted(index.starts(), start, after, best, accept);
+  best = firstAccepted(index.starts(), end, after, best, accept);
+  best = firstAccepted(index.ends(), start, after, best, accept);
+  best = firstAccepted(index.ends(), end, after, best, accept);
+  return best;
+}
+
+// One run over the group at order positions first..last; returns the
+// number of lines connected.
+int joinGroupOnce(LineTable& table, const std::vector<int>& orderList, int first, int last, EndpointIndex& index) {
+  auto order = [&](int p) { return orderList[static_cast<std::size_t>(p)]; };
+  int connected = 0;
+  if (last - first + 1 <= kSmallGroup) {
+    for (int r = first; r <= last; ++r) {
+      int a = order(r);
+      if (LineTable::isZeroed(table[a])) continue;
+      for (int f = r + 1; f <= last; ++f) {
+        int b = order(f);
+        if (!LineTable::isZeroed(table[b]) && mergeInto(table, a, b)) {
+          table.removeByZeroing(b);
+          ++connected;
+        }
+      }
+    }
+    return connected;
+  }
+  index.reset(first, last);
+  for (int p = first; p <= last; ++p) {
+    const LineRecord& line = table[order(p)];
+    if (!LineTable::isZeroed(line)) index.add(p, line);
+  }
+  index.build();
+  auto any = [](int) { return true; };
+  for (int r = first; r <= last; ++r) {
+    int a = order(r);
+    if (LineTable::isZeroed(table[a])) continue;
+    for (int f = nextTouching(index, table[a], r, any); f != EndpointIndex::kNone;
+         f = nextTouching(index, table[a], f, any)) {
+      int b = order(f);
+      if (mergeInto(table, a, b)) {
+        table.removeByZeroing(b);
+        index.remove(f);
+        ++connected;
+      }
+    }
+  }
+  return connected;
+}
+
+// One run of the slow joining over lines 1..n, all live; marks removed
+// lines in markList and returns the number connected.
+int slowRun(LineTable& table, const std::vector<float>& gradientList, std::vector<std::int8_t>& markList,
+            float threshold, EndpointIndex& index) {
+  const int n = table.count;
+  auto grad = [&](int k) { return gradientList[static_cast<std::size_t>(k)]; };
+  auto live = [&](int k) { return markList[static_cast<std::size_t>(k)] != 0; };
+  int connected = 0;
+  if (n <= kSmallGroup) {
+    for (int i = 1; i <= n; ++i) {
+      if (!live(i)) continue;
+      float gA = grad(i);
+      for (int j = i + 1; j <= n; ++j) {
+        if (live(j) && gradientsClose(grad(j), gA, threshold) && mergeInto(table, i, j)) {
+          markList[static_cast<std::size_t>(j)] = 0;
+          ++connected;
+        }
+      }
+    }
+    return connected;
+  }
+  index.reset(1, n);
+  for (int k = 1; k <= n; ++k) index.add(k, table[k]);
+  index.build();
+  for (int i = 1; i <= n; ++i) {
+    if (!live(i)) continue;
+    float gA = grad(i);
+    auto close = [&](int j) { return gradientsClose(grad(j), gA, threshold); };
+    for (int j = nextTouching(index, table[i], i, close); j != EndpointIndex::kNone;
+         j = nextTouching(index, table[i], j, close)) {
+      if (mergeInto(table, i, j)) {
+        markList[static_cast<std::size_t>(j)] = 0;
+        index.remove(j);
+        ++connected;
+      }
+    }
+  }
+  return connected;
+}
+
+}  // namespace
+
+bool mergeInto(LineTable& table, int a, int b) {
+  LineRecord& A = table[a];
+  const LineRecord& B = table[b];
+  if (B.x1 == A.x1 && B.y1 == A.y1) {
+    if (table.squaredLength(a) <= table.squaredLength(b)) {
+      A.x2 = B.x2;
+      A.y2 = B.y2;
+    }
+    return true;
+  }
+  if (B.x1 == A.x2 && B.y1 == A.y2) {
+    A.x2 = B.x2;
+    A.y2 = B.y2;
+    return true;
+  }
+  if (B.x2 == A.x1 && B.y2 == A.y1) {
+    A.x1 = B.x1;
+    A.y1 = B.y1;
+    return true;
+  }
+  if (B.x2 == A.x2 && B.y2 == A.y2) {
+    if (table.squaredLength(a) <= table.squaredLength(b)) {
+      A.x1 = B.x1;
+      A.y1 = B.y1;
+    }
+    return true;
+  }
+  return false;
+}
+
+int fastJoin(LineTable& table, std::vector<float>& gradientList, const std::vector<int>& orderList,
+             float angleThreshold, Console& console) {
+  const int n = table.count;
+  auto key = [&](int p) {
+    return gradientList[static_cast<std::size_t>(orderList[static_cast<std::size_t>(p)])];
+  };
+
+  // Groups of neighbours in gradient order, and the dots of one run: one
+  // per extension step at a multiple of 50, one per group position at a
+  // multiple of 10.
+  std::vector<std::pair<int, int>> groups;
+  std::int64_t dots = 0;
+  for (int i = 1; i <= n;) {
+    int q = i;
+    while (q + 1 <= n && gradientsClose(key(q), key(q + 1), angleThreshold)) {
+      if (q % 50 == 0) ++dots;
+      ++q;
+    }
+    if (q > i) {
+      groups.emplace_back(i, q);
+      dots += q / 10 - (i - 1) / 10;
+    }
+    i = q + 1;
+  }
+
+  std::vector<int> runCounts;
+  EndpointIndex index;
+  for (auto [first, last] : groups) {
+    for (std::size_t run = 0;; ++run) {
+      int connected = joinGroupOnce(table, orderList, first, last, index);
+      if (runCounts.size() <= run) runCounts.push_back(0);
+      runCounts[run] += connected;
+      if (connected == 0) break;
+    }
+  }
+
+  int total = 0;
+  for (std::size_t run = 0;; ++run) {
+    int connected = run < runCounts.size() ? runCounts[run] : 0;
+    printRun(console, static_cast<int>(run + 1), dots, connected);
+    total += connected;
+    if (connected == 0) break;
+  }
+
+  int keep = 0;
+  for (int k = 1; k <= n; ++k) {
+    if (!LineTable::isZeroed(table[k])) {
+      ++keep;
+      table.swapLines(keep, k);
+      gradientList[static_cast<std::size_t>(keep)] = gradientList[static_cast<std::size_t>(k)];
+    }
+  }
+  table.count = keep;
+  return total;
+}
+
+int slowJoin(LineTable& table, std::vector<float>& gradientList, float angleThreshold, Console& console) {
+  std::vector<std::int8_t> markList(static_cast<std::size_t>(std::max(table.count, 0)) + 1, -1);
+  EndpointIndex index;
+  int total = 0;
+  for (int run = 1;; ++run) {
+    const int n = table.count;
+    int connected = slowRun(table, gradientList, markList, angleThreshold, index);
+    int keep = 0;
+    for (int k = 1; k <= n; ++k) {
+      if (markList[static_cast<std::size_t>(k)] != 0) {
+        ++keep;
+        table.swapLines(keep, k);
+        markList[static_cast<std::size_t>(keep)] = markList[static_cast<std::size_t>(k)];
+        gradientList[static_cast<std::size_t>(keep)] = gradientList[static_cast<std::size_t>(k)];
+      }
+    }
+    table.count = keep;
+    printRun(console, run, n / 20, connected);
+    total += connected;
+    if (connected == 0) break;
+  }
+  return total;
+}
 
 }  // namespace hpgl::vectrim

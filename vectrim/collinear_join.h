@@ -12,6 +12,14 @@
 
 namespace hpgl::vectrim {
 
+// The merge rule for a line B found close enough to A in gradient: when B
+// starts where A starts, starts where A ends, ends where A starts or ends
+// where A ends (tested in this order, the first that applies acts), A takes
+// over B's far end point (in the first and last case only when A is not
+// the longer line) and true is returned: the caller removes B in its own
+// way and counts it. Otherwise nothing changes and false is returned.
+bool mergeInto(LineTable& table, int a, int b);
+
 // Both return the number of lines connected over all runs. gradientList and
 // orderList are indexed from 1 (entry 0 unused), one entry per line 1..count.
 int fastJoin(LineTable& table, std::vector<float>& gradientList, const std::vector<int>& orderList,

@@ -1,8 +1,98 @@
 // Double-line elimination: see double_lines.h.
+//
+// The search is defined as a loop of every live line A against every later
+// live line B that stops at the first B sharing A's start point or A's end
+// point with a gradient close enough (or B being an exact copy). Only lines
+// in A's two end-point lists can qualify, so the search walks those lists in
+// ascending slot order instead; the first qualifying slot of either list is
+// the one the loop would find.
 #include "vectrim/double_lines.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "vectrim/endpoint_index.h"
 
 namespace hpgl::vectrim {
 
-int eliminateDoubleLines(LineTable&, float, Console&) { return 0; }
+namespace {
+
+bool gradientsClose(float g1, float g2, float threshold) {
+  return std::fabs(static_cast<double>(g1) - static_cast<double>(g2)) < static_cast<double>(threshold);
+}
+
+bool sameStart(const LineRecord& a, const LineRecord& b) { return a.x1 == b.x1 && a.y1 == b.y1; }
+bool sameEnd(const LineRecord& a, const LineRecord& b) { return a.x2 == b.x2 && a.y2 == b.y2; }
+
+}  // namespace
+
+int eliminateDoubleLines(LineTable& table, float angleThreshold, Console& console) {
+  const int n = table.count;
+  console.text("Searching for double lines");
+  std::vector<std::int8_t> markList(static_cast<std::size_t>(n > 0 ? n : 0) + 1, -1);
+  auto live = [&](int k) { return markList[static_cast<std::size_t>(k)] != 0; };
+
+  EndpointIndex index;
+  index.reset(1, n);
+  for (int k = 1; k <= n; ++k) index.add(k, table[k]);
+  index.build();
+
+  int doubles = 0;
+  for (int i = 1; i <= n; ++i) {
+    if (!live(i)) continue;
+    const LineRecord& A = table[i];
+    // A's gradient, computed only when a candidate needs it.
+    bool haveGradient = false;
+    float gA = 0;
+    auto qualifies = [&](int j) {
+      const LineRecord& B = table[j];
+      if (sameStart(A, B) && sameEnd(A, B)) return true;
+      if (!haveGradient) {
+        gA = table.gradient(i);
+        haveGradient = true;
+      }
+      return gradientsClose(gA, table.gradient(j), angleThreshold);
+    };
+    int found = EndpointIndex::kNone;
+    for (EndpointIndex::PointList* list : {&index.starts(), &index.ends()}) {
+      std::uint64_t point = list == &index.starts() ? EndpointIndex::pointKey(A.x1, A.y1)
+                                                    : EndpointIndex::pointKey(A.x2, A.y2);
+      for (int e = list->find(point, i); e != EndpointIndex::kNone; e = list->next(e)) {
+        int j = list->position(e);
+        if (found != EndpointIndex::kNone && j >= found) break;
+        if (qualifies(j)) {
+          found = j;
+          break;
+        }
+      }
+    }
+    if (found == EndpointIndex::kNone) continue;
+    const int j = found;
+    if (sameStart(A, table[j]) && sameEnd(A, table[j])) {
+      // An exact copy: the survivor draws with the higher pen number.
+      if (table[i].pen < table[j].pen) table[i].pen = table[j].pen;
+    } else if (table.squaredLength(i) <= table.squaredLength(j)) {
+      // The longer line survives in slot i, with its own pen.
+      table.swapLines(i, j);
+    }
+    markList[static_cast<std::size_t>(j)] = 0;
+    index.remove(j);
+    ++doubles;
+  }
+
+  if (n / 50 > 0) console.text(std::string(static_cast<std::size_t>(n / 50), '.'));
+  console.lineBreak();
+  console.number(doubles);
+  console.text("double Lines of ");
+  console.number(n);
+  console.line(" Lines found");
+  console.line("Restoring");
+  table.compact(live);
+  console.number(table.count);
+  console.line("Lines remain");
+  return doubles;
+}
 
 }  // namespace hpgl::vectrim

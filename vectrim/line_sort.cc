@@ -1,5 +1,27 @@
 // The gradient sort: see line_sort.h.
+//
+// The permutation is that of the plain recursive partition sort (random
+// pivot moved to the top of the range, sweeps from both ends, the smaller
+// side recursed into first), but computed without its slow spots:
+// - a sweep that stopped at a swap continues where it was instead of
+//   restarting from the ends of the range; the restarted sweep would pass
+//   over the same already-partitioned entries and stop at the same places;
+// - ranges carry the smallest and largest key with their counts, so that a
+//   pivot with the largest key (which only drops the top entry off the
+//   range), a pivot with the smallest key (which splits off the leading run
+//   of smallest keys) and ranges of equal keys (one random draw and one swap
+//   per entry) cost no sweep over the whole range;
+// - the recursion is an explicit stack holding the larger sides still to
+//   do, in the order the calls would run, so random draws and counter dots
+//   come in the same order. Each pending range is at most half the one below
+//   it, so the depth stays below log2(n) + 2.
 #include "vectrim/line_sort.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "common/failure.h"
 
 namespace hpgl::vectrim {
 
@@ -8,6 +30,174 @@ double SortState::nextRandom() {
   return static_cast<double>(randomState) / 16777216.0;
 }
 
-void sortByGradient(std::vector<int>&, const std::vector<float>&, int, int, SortState&, Console&) {}
+namespace {
+
+struct Range {
+  int lo, hi;
+  bool extremesKnown;
+  float least, greatest;
+  int leastCount, greatestCount;
+};
+
+class GradientSorter {
+ public:
+  GradientSorter(std::vector<int>& orderList, const std::vector<float>& gradientList, SortState& state,
+                 int stackLimit)
+      : order_(orderList.data()),
+        gradients_(gradientList.data()),
+        state_(state),
+        limit_(static_cast<std::size_t>(std::clamp(stackLimit, 1, kSortStackLimit))) {}
+
+  void run(int lo, int hi);
+  int pendingDots() const { return dots_; }
+
+ private:
+  float key(int p) const { return gradients_[order_[p]]; }
+  void exchange(int a, int b) { std::swap(order_[a], order_[b]); }
+  void countCall() {
+    state_.callCounter += 1;
+    if (state_.callCounter % 10 == 0) ++dots_;
+  }
+  int pickPivot(int lo, int hi) {
+    double r = state_.nextRandom();
+    return lo + static_cast<int>(r * static_cast<double>(hi - lo + 1));
+  }
+  void push(const Range& range) {
+    if (range.lo >= range.hi) return;  // such a call returns at once, uncounted
+    if (depth_ == limit_) raiseFailure(kSortOutOfStack);
+    stack_[depth_++] = range;
+  }
+  // The two calls in the order they run: `first` is popped next.
+  void pushBoth(const Range& first, const Range& second) {
+    push(second);
+    push(first);
+  }
+  void findExtremes(Range& range) const;
+  void sortEqualKeys(int lo, int hi);
+  void partition(Range range);
+
+  int* order_;
+  const float* gradients_;
+  SortState& state_;
+  std::size_t limit_;
+  int dots_ = 0;
+  std::array<Range, kSortStackLimit> stack_{};
+  std::size_t depth_ = 0;
+};
+
+void GradientSorter::findExtremes(Range& range) const {
+  float least = key(range.lo), greatest = least;
+  int leastCount = 0, greatestCount = 0;
+  for (int p = range.lo; p <= range.hi; ++p) {
+    float k = key(p);
+    if (k < least) {
+      least = k;
+      leastCount = 0;
+    }
+    if (k > greatest) {
+      greatest = k;
+      greatestCount = 0;
+    }
+    if (k == least) ++leastCount;
+    if (k == greatest) ++greatestCount;
+  }
+  range.extremesKnown = true;
+  range.least = least;
+  range.greatest = greatest;
+  range.leastCount = leastCount;
+  range.greatestCount = greatestCount;
+}
+
+// All keys of lo..hi are equal and the call for lo..hi is counted already.
+// Every sweep runs through to the top, so each call only draws its pivot,
+// moves it to the top and leaves the rest, one entry shorter, to the next
+// call; the call for two entries finds them in order.
+void GradientSorter::sortEqualKeys(int lo, int hi) {
+  for (int top = hi; top - lo + 1 >= 3; --top) {
+    exchange(top, pickPivot(lo, top));
+    countCall();
+  }
+}
+
+void GradientSorter::partition(Range range) {
+  const int lo = range.lo, hi = range.hi;
+  exchange(hi, pickPivot(lo, hi));
+  const float v = key(hi);
+
+  if (v == range.greatest) {
+    // Every key is <= v: the sweep ends at the top, nothing moves, and only
+    // lo..hi-1 is left to sort.
+    Range rest{lo, hi - 1, true, range.least, range.greatest, range.leastCount, range.greatestCount - 1};
+    if (rest.greatestCount == 0) rest.extremesKnown = false;
+    push(rest);
+    return;
+  }
+
+  int i = lo;
+  if (v == range.least) {
+    // The upward sweep passes the leading run of smallest keys and stops at
+    // the first larger one; the downward sweep passes everything down to it.
+    while (key(i) == v) ++i;
+  } else {
+    int j = hi;
+    for (;;) {
+      while (i < j && key(i) <= v) ++i;
+      while (i < j && key(j) >= v) --j;
+      if (i >= j) break;
+      exchange(i, j);
+    }
+  }
+  exchange(i, hi);
+
+  Range left{lo, i - 1, false, 0, 0, 0, 0};
+  Range right{i + 1, hi, false, 0, 0, 0, 0};
+  if (v == range.least) {
+    left = Range{lo, i - 1, true, v, v, i - lo, i - lo};
+    int leastLeft = range.leastCount - (i - lo) - 1;
+    right = Range{i + 1, hi, leastLeft > 0, v, range.greatest, leastLeft, range.greatestCount};
+  }
+  if ((i - lo) < (hi - i))
+    pushBoth(left, right);
+  else
+    pushBoth(right, left);
+}
+
+void GradientSorter::run(int lo, int hi) {
+  push(Range{lo, hi, false, 0, 0, 0, 0});
+  while (depth_ > 0) {
+    Range range = stack_[--depth_];
+    countCall();
+    if (range.hi - range.lo == 1) {
+      if (key(range.lo) > key(range.hi)) exchange(range.lo, range.hi);
+      continue;
+    }
+    if (!range.extremesKnown) findExtremes(range);
+    if (range.least == range.greatest)
+      sortEqualKeys(range.lo, range.hi);
+    else
+      partition(range);
+  }
+}
+
+}  // namespace
+
+void sortByGradient(std::vector<int>& orderList, const std::vector<float>& gradientList, int lo, int hi,
+                    SortState& state, Console& console) {
+  sortByGradient(orderList, gradientList, lo, hi, state, console, kSortStackLimit);
+}
+
+void sortByGradient(std::vector<int>& orderList, const std::vector<float>& gradientList, int lo, int hi,
+                    SortState& state, Console& console, int stackLimit) {
+  GradientSorter sorter(orderList, gradientList, state, stackLimit);
+  // The dots are written together: the whole sort takes milliseconds, and
+  // a failure still shows the dots counted up to it.
+  try {
+    sorter.run(lo, hi);
+  } catch (...) {
+    if (sorter.pendingDots() > 0) console.text(std::string(static_cast<std::size_t>(sorter.pendingDots()), '.'));
+    raiseFailure(kSortOutOfStack);
+  }
+  if (sorter.pendingDots() > 0) console.text(std::string(static_cast<std::size_t>(sorter.pendingDots()), '.'));
+}
 
 }  // namespace hpgl::vectrim

@@ -23,8 +23,19 @@ struct SortState {
 inline constexpr int kSortOutOfStack = 100;
 
 // Sorts positions lo..hi of orderList (entry 0 unused) into ascending order
-// of gradientList[orderList[p]].
+// of gradientList[orderList[p]]. The caller resets state.callCounter before
+// each sort; every tenth counted call prints a dot. Needs no large stack:
+// the pending ranges are kept in a small array of their own.
 void sortByGradient(std::vector<int>& orderList, const std::vector<float>& gradientList, int lo, int hi,
                     SortState& state, Console& console);
+
+// Pending ranges the sort can hold; the guard raises kSortOutOfStack beyond
+// it. Each pending range is at most half the one below it, so a table of
+// 32766 lines needs no more than 16.
+inline constexpr int kSortStackLimit = 64;
+
+// The same with a smaller limit, so that the guard can be tried out.
+void sortByGradient(std::vector<int>& orderList, const std::vector<float>& gradientList, int lo, int hi,
+                    SortState& state, Console& console, int stackLimit);
 
 }  // namespace hpgl::vectrim

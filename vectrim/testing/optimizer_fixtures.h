@@ -1,0 +1,82 @@
+// Test helpers for the optimizer's algorithms: a console whose text can be
+// read back, and line tables built from coordinate lists the way the
+// program builds them (stored, counted, normalised).
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/console.h"
+#include "vectrim/line_table.h"
+
+namespace hpgl::vectrim::testing {
+
+// A Console writing into memory.
+class CapturedConsole {
+ public:
+  CapturedConsole() : file_(open_memstream(&buffer_, &size_)), console_(file_) {}
+  ~CapturedConsole() {
+    std::fclose(file_);
+    std::free(buffer_);
+  }
+  CapturedConsole(const CapturedConsole&) = delete;
+  CapturedConsole& operator=(const CapturedConsole&) = delete;
+
+  Console& console() { return console_; }
+  std::string text() {
+    std::fflush(file_);
+    return std::string(buffer_, size_);
+  }
+
+ private:
+  char* buffer_ = nullptr;
+  std::size_t size_ = 0;
+  std::FILE* file_;
+  Console console_;
+};
+
+struct Segment {
+  int x1, y1, x2, y2;
+  int pen = 1;
+};
+
+// A table holding the segments in slots 1..n, orientation normalised.
+inline LineTable makeTable(const std::vector<Segment>& segments) {
+  LineTable table;
+  for (const Segment& s : segments) table.store(s.x1, s.y1, s.x2, s.y2, static_cast<std::int16_t>(s.pen));
+  table.count -= 1;
+  table.normaliseOrientation();
+  return table;
+}
+
+// Slots 1..upTo as segments, for comparisons.
+inline std::vector<Segment> slots(const LineTable& table, int upTo) {
+  std::vector<Segment> out;
+  for (int k = 1; k <= upTo; ++k) {
+    const LineRecord& r = table[k];
+    out.push_back({r.x1, r.y1, r.x2, r.y2, r.pen});
+  }
+  return out;
+}
+
+inline bool operator==(const Segment& a, const Segment& b) {
+  return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2 && a.pen == b.pen;
+}
+
+// gradientList (entry 0 unused) of lines 1..n.
+inline std::vector<float> gradients(const LineTable& table) {
+  std::vector<float> list(static_cast<std::size_t>(table.count) + 1, 0.0f);
+  for (int k = 1; k <= table.count; ++k) list[static_cast<std::size_t>(k)] = table.gradient(k);
+  return list;
+}
+
+// orderList 1, 2, ..., n (entry 0 unused).
+inline std::vector<int> identityOrder(int n) {
+  std::vector<int> list(static_cast<std::size_t>(n) + 1, 0);
+  for (int k = 1; k <= n; ++k) list[static_cast<std::size_t>(k)] = k;
+  return list;
+}
+
+}  // namespace hpgl::vectrim::testing
