@@ -1,0 +1,158 @@
+#include "plotpic/picture_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "plotpic/captured_console.h"
+
+namespace hpgl::plotpic {
+namespace {
+
+const LocalTime kMorning{1995, 7, 4, 9, 15, 1, 62};
+
+struct WriterRun {
+  std::string file;
+  std::string console;
+};
+
+WriterRun write(const DrawingStore& store, const PictureGeometry& geometry, const ConverterSettings& settings) {
+  WriterRun run;
+  CapturedConsole captured;
+  OutputFile out;
+  out.openMemory(&run.file);
+  long nextVector = static_cast<long>(store.vectors.size()) + 2;
+  writePicture(store, geometry, settings, nextVector, out, captured.console, kMorning);
+  EXPECT_FALSE(out.isOpen());
+  run.console = captured.text();
+  return run;
+}
+
+std::string lines(std::initializer_list<const char*> texts) {
+  std::string file;
+  for (const char* t : texts) file += std::string(t) + "\r\n";
+  return file;
+}
+
+ConverterSettings demoSettings() {
+  ConverterSettings settings;
+  settings.inputName = "DEMO.PLT";
+  return settings;
+}
+
+TEST(WritePicture, TwoPensExample) {
+  DrawingStore store;
+  store.appendVector({0, 0, 135, 0});
+  store.appendVector({135, 0, 135, 50});
+  store.penChangeCount = 2;
+  store.setPenChange(1, {1, 1});
+  store.setPenChange(2, {3, 2});
+  store.closePenChanges();
+  ConverterSettings settings = demoSettings();
+  settings.penThickness[2] = 0.5f;
+  WriterRun run = write(store, {0, 0, 135, 50, 1}, settings);
+  EXPECT_EQ(run.file, lines({
+                          "%Output produced by Plotpic 1.20a on 07-04-1995, 09:15:02",
+                          "%Processed HPGL-file: DEMO.PLT",
+                          "\\unitlength=1.00mm%",
+                          "\\special{em:linewidth .10pt}%",
+                          "\\linethickness{ .10pt}%",
+                          "\\begin{picture}(135.00,50.00)%",
+                          "\\emline{0.00}{0.00}{1}{135.00}{0.00}{2}%",
+                          "\\special{em:linewidth .50pt}%",
+                          "\\linethickness{ .50pt}%",
+                          "\\emline{135.00}{0.00}{3}{135.00}{50.00}{4}%",
+                          "\\end{picture}%",
+                      }));
+  EXPECT_EQ(run.console, "");
+}
+
+TEST(WritePicture, NoVectorsButLabels) {
+  DrawingStore store;
+  store.labels.push_back(LabelEntry{"AB", 1250, 4000, 10, 200, 250});
+  ConverterSettings settings = demoSettings();
+  settings.inputName = "IN.PLT  ";
+  settings.unitLength = 0.5f;
+  settings.penThickness[1] = 1.0f;
+  WriterRun run = write(store, {0, 0, 2000, 5000, 0.01}, settings);
+  EXPECT_EQ(run.file, lines({
+                          "%Output produced by Plotpic 1.20a on 07-04-1995, 09:15:02",
+                          "%Processed HPGL-file: IN.PLT",
+                          "\\unitlength=.50mm%",
+                          "\\special{em:linewidth 1.00pt}%",
+                          "\\linethickness{ 1.00pt}%",
+                          "\\begin{picture}(20.00,50.00)%",
+                          "\\put(12.50,40.00){\\makebox(5,0)[bl]{\\smash{\\fontsize{11}{11} \\selectfont AB}}}%",
+                          "\\end{picture}%",
+                      }));
+}
+
+TEST(WritePicture, PenChangesAtOneVectorAndAfterTheLast) {
+  DrawingStore store;
+  store.appendVector({10, 20, 30, 40});
+  store.appendVector({30, 40, 10, 20});
+  store.penChangeCount = 5;
+  store.setPenChange(1, {1, 3});
+  store.setPenChange(2, {3, 4});  // two changes before vector 3
+  store.setPenChange(3, {3, 5});
+  store.setPenChange(4, {4, 6});  // after the last vector: nothing written
+  store.setPenChange(5, {4, 1});
+  store.closePenChanges();
+  ConverterSettings settings = demoSettings();
+  for (int pen = 1; pen <= 6; ++pen) settings.penThickness[pen] = static_cast<float>(pen);
+  WriterRun run = write(store, {10, 20, 20, 20, 1}, settings);
+  EXPECT_EQ(run.file, lines({
+                          "%Output produced by Plotpic 1.20a on 07-04-1995, 09:15:02",
+                          "%Processed HPGL-file: DEMO.PLT",
+                          "\\unitlength=1.00mm%",
+                          "\\special{em:linewidth 3.00pt}%",
+                          "\\linethickness{ 3.00pt}%",
+                          "\\begin{picture}(20.00,20.00)%",
+                          "\\emline{0.00}{0.00}{1}{20.00}{20.00}{2}%",
+                          "\\special{em:linewidth 4.00pt}%",
+                          "\\linethickness{ 4.00pt}%",
+                          "\\special{em:linewidth 5.00pt}%",
+                          "\\linethickness{ 5.00pt}%",
+                          "\\emline{20.00}{20.00}{3}{0.00}{0.00}{4}%",
+                          "\\end{picture}%",
+                      }));
+}
+
+TEST(WritePicture, WithoutPenSelectionOnlyTheHeaderThickness) {
+  DrawingStore store;
+  store.appendVector({0, 0, 1, 1});
+  store.appendVector({1, 1, 2, 0});
+  store.closePenChanges();  // nothing selected: the list stays as preset
+  WriterRun run = write(store, {0, 0, 2, 1, 1}, demoSettings());
+  EXPECT_EQ(run.file.find("em:linewidth", run.file.find("begin{picture}")), std::string::npos);
+  EXPECT_NE(run.file.find("\\special{em:linewidth .10pt}%\r\n"), std::string::npos);
+}
+
+TEST(WritePicture, ProgressDotsAndPointNumbersBeyondSixteenBits) {
+  DrawingStore store;
+  for (int i = 0; i < 48; ++i) store.appendVector({0, 0, 1, 1});
+  EXPECT_EQ(write(store, {0, 0, 1, 1, 1}, demoSettings()).console, "");  // numbers 2 to 49
+  store.appendVector({0, 0, 1, 1});
+  EXPECT_EQ(write(store, {0, 0, 1, 1, 1}, demoSettings()).console, ".");
+  while (store.vectors.size() < 20000) store.appendVector({0, 0, 1, 1});
+  WriterRun run = write(store, {0, 0, 1, 1, 1}, demoSettings());
+  EXPECT_EQ(run.console, std::string(400, '.'));  // 50, 100, ..., 20000
+  EXPECT_NE(run.file.find("{39999}{1.00}{1.00}{40000}%\r\n\\end{picture}%\r\n"), std::string::npos);
+}
+
+TEST(HeaderTimeText, RoundsToTheNearestSecond) {
+  const struct {
+    LocalTime time;
+    const char* text;
+  } cases[] = {
+      {{1995, 7, 4, 9, 15, 1, 49}, "07-04-1995, 09:15:01"},
+      {{1995, 7, 4, 9, 15, 1, 50}, "07-04-1995, 09:15:02"},
+      {{2024, 12, 31, 9, 59, 59, 50}, "12-31-2024, 10:00:00"},
+      {{2024, 1, 2, 23, 59, 59, 50}, "01-02-2024, 24:00:00"},
+      {{2024, 1, 2, 0, 0, 0, 0}, "01-02-2024, 00:00:00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(headerTimeText(c.time), c.text);
+}
+
+}  // namespace
+}  // namespace hpgl::plotpic
