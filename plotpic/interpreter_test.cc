@@ -1,0 +1,339 @@
+#include "plotpic/interpreter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "common/failure.h"
+
+namespace hpgl::plotpic {
+namespace {
+
+struct Reading {
+  PlotState state;
+  DrawingStore store;
+  std::string console;
+};
+
+Reading readPlot(std::string_view input, bool useScalingPoints = false) {
+  Reading r;
+  r.state.useScalingPoints = useScalingPoints;
+  char* data = nullptr;
+  std::size_t size = 0;
+  std::FILE* stream = open_memstream(&data, &size);
+  {
+    Console console(stream);
+    interpretPlotFile(input, r.state, r.store, console);
+  }
+  std::fclose(stream);
+  r.console.assign(data, size);
+  std::free(data);
+  return r;
+}
+
+int failureOf(std::string_view input) {
+  try {
+    readPlot(input);
+  } catch (const Failure& f) {
+    return f.number;
+  }
+  return 0;
+}
+
+std::string vectorsText(const Reading& r) {
+  std::string text;
+  for (const VectorEntry& v : r.store.vectors) {
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, "(%g,%g)-(%g,%g) ", v.x1, v.y1, v.x2, v.y2);
+    text += buffer;
+  }
+  return text;
+}
+
+TEST(Interpreter, PointLists) {
+  const struct {
+    const char* input;
+    const char* vectors;
+    long zeroLength;
+  } cases[] = {
+      // The pen-up state lasts for one point.
+      {"PU;PA100,100;PA200,200;", "(100,100)-(200,200) ", 0},
+      {"PU10,10,20,20;", "(10,10)-(20,20) ", 0},
+      {"PA10,10;PD10,10;", "", 1},
+      {"PR10,10,10,10,-20,0;", "(10,10)-(20,20) (20,20)-(0,20) ", 0},
+      // CP moves the position between point lists; relative pairs start there.
+      {"PA100,100;CP;PR10,0;", "(100,316)-(110,316) ", 0},
+      {"PA0,0;PD10,0PU20,0PD30,0;", "(0,0)-(10,0) (20,0)-(30,0) ", 0},
+      {"SC0,100,0,100;PA1,1;PD2,2;", "(100,72)-(200,144) ", 0},
+      // DF switches user scaling off again and leaves the pair "F;".
+      {"SC0,100,0,100;DF;PA1,1;PD2,2;", "(1,1)-(2,2) ", 0},
+      // Lower-case mnemonics and unknown pairs do nothing.
+      {"pa5,5;pd9,9;XPA1,1;PD2,2;CS1;", "(1,1)-(2,2) ", 0},
+      // A capital letter that is the last byte ends reading.
+      {"PA1,1;PD2,2;P", "(1,1)-(2,2) ", 0},
+  };
+  for (const auto& c : cases) {
+    Reading r = readPlot(c.input);
+    EXPECT_EQ(vectorsText(r), c.vectors) << c.input;
+    EXPECT_EQ(r.state.zeroLengthCount, c.zeroLength) << c.input;
+    EXPECT_EQ(r.state.nextVector, 2 + static_cast<long>(r.store.vectors.size())) << c.input;
+  }
+}
+
+TEST(Interpreter, ZeroLengthLineKeepsPosition) {
+  Reading r = readPlot("PA10,10;PD10,10,20,10;");
+  EXPECT_EQ(r.state.zeroLengthCount, 1);
+  EXPECT_EQ(vectorsText(r), "(10,10)-(20,10) ");
+}
+
+TEST(Interpreter, BoundsStartEmpty) {
+  Reading r = readPlot("PA-500,-300;PD-100,-200;");
+  EXPECT_EQ(r.store.bounds.minX, -500);
+  EXPECT_EQ(r.store.bounds.minY, -300);
+  EXPECT_EQ(r.store.bounds.maxX, -100);
+  EXPECT_EQ(r.store.bounds.maxY, -200);
+  Reading empty = readPlot("IN;SP1;");
+  EXPECT_EQ(empty.store.bounds.minX, 0);
+  EXPECT_EQ(empty.store.bounds.maxY, 0);
+}
+
+TEST(Interpreter, PenChanges) {
+  Reading same = readPlot("SP1;PD0,0,10,0;SP1;");
+  EXPECT_EQ(same.store.penChangeCount, 1);
+  EXPECT_EQ(same.store.penChange(1).pen, 1);
+  EXPECT_EQ(same.store.penChange(1).firstVector, 1);
+
+  Reading twice = readPlot("SP2;SP3;");
+  EXPECT_EQ(twice.store.penChangeCount, 2);
+  EXPECT_EQ(twice.store.penChange(1).pen, 2);
+  EXPECT_EQ(twice.store.penChange(1).firstVector, 1);
+  EXPECT_EQ(twice.store.penChange(2).pen, 3);
+  EXPECT_EQ(twice.store.penChange(2).firstVector, 2);
+
+  for (const char* ignored : {"SP 2;", "SP0;", "SP7;", "SP9;", "SP;"}) {
+    Reading r = readPlot(ignored);
+    EXPECT_EQ(r.store.penChangeCount, 0) << ignored;
+    EXPECT_EQ(r.store.penChange(1).pen, 1) << ignored;
+  }
+  // Only one character counts: the "2" of SP12 is skipped.
+  EXPECT_EQ(readPlot("SP12;").store.penChange(1).pen, 1);
+
+  // A new pen makes the next point a move.
+  Reading r = readPlot("SP1;PA0,0;PD10,0;SP2;PA20,0,30,0;");
+  EXPECT_EQ(vectorsText(r), "(0,0)-(10,0) (20,0)-(30,0) ");
+  EXPECT_EQ(r.store.penChange(2).pen, 2);
+  EXPECT_EQ(r.store.penChange(2).firstVector, 3);
+}
+
+TEST(Interpreter, PenChangesBeyondSixteenBits) {
+  std::string input;
+  for (int i = 0; i < 40000; ++i) input += i % 2 ? "SP1;" : "SP2;";
+  Reading r = readPlot(input);
+  EXPECT_EQ(r.store.penChangeCount, 40000);
+  EXPECT_EQ(r.store.penChange(40000).pen, 1);
+}
+
+TEST(Interpreter, Labels) {
+  const struct {
+    const char* input;
+    const char* texts;  // entries separated by "|"
+  } cases[] = {
+      {"LBHello\x03", "Hello"},
+      {"LB  Hi\x03", "Hi"},
+      {"DT*;LBabc*", "abc*"},
+      {"DT!;LBabc!", "abc"},
+      {"DT;;LBa,b;", "a,b;"},
+      {"LBone\r\ntwo\x03", "one|two"},
+      {"LBone\rtwo\r\n\r\nx\x03", "one|two||x"},
+      // After a carriage return the terminator is text; the next one ends.
+      {"LBa\r\x03" "b\x03", "a|\x03" "b"},
+      {"LB\x03", ""},
+      // DF and IN restore the default terminator.
+      {"DT*;DF;LBa*b\x03", "a*b"},
+      {"LBtab\tand\nfeed\x03", "tab\tand\nfeed"},
+  };
+  for (const auto& c : cases) {
+    Reading r = readPlot(c.input);
+    std::string texts;
+    for (std::size_t i = 0; i < r.store.labels.size(); ++i) texts += (i == 0 ? "" : "|") + r.store.labels[i].text;
+    EXPECT_EQ(texts, c.texts) << c.input;
+  }
+}
+
+TEST(Interpreter, LabelLinesMoveDownAndNextPointMoves) {
+  Reading r = readPlot("PA100,1000;LBone\r\ntwo\x03PA200,200;");
+  ASSERT_EQ(r.store.labelCount(), 2);
+  EXPECT_EQ(r.store.labels[0].x, 100);
+  EXPECT_EQ(r.store.labels[0].y, 1000);
+  EXPECT_EQ(r.store.labels[1].x, 100);
+  EXPECT_EQ(r.store.labels[1].y, 1000 - 216);
+  EXPECT_EQ(r.store.labels[1].charWidth, 75);
+  EXPECT_EQ(r.store.labels[1].charHeight, 108);
+  EXPECT_EQ(r.store.labels[1].direction, 10);
+  // The label leaves position at its last line, and the PD pair is a move.
+  EXPECT_EQ(r.state.position.x, 200);
+  EXPECT_TRUE(r.store.vectors.empty());
+  Reading next = readPlot("PA100,1000;LBx\r\ny\x03PR5,0,10,0;");
+  EXPECT_EQ(vectorsText(next), "(105,784)-(115,784) ");
+}
+
+TEST(Interpreter, LabelBoundsByDirection) {
+  // Two characters of 75 x 108: w = 75 + 75 x 1.5 = 187.5, h = 216.
+  const struct {
+    const char* direction;
+    double minX, minY, maxX, maxY;
+  } cases[] = {
+      {"", 1000, 1000, 1187.5, 1216},
+      {"DI-1,0;", 812.5, 784, 1000, 1000},
+      {"DI0,1;", 784, 1000, 1000, 1187.5},
+      {"DI0,-1;", 1000, 812.5, 1216, 1000},
+  };
+  for (const auto& c : cases) {
+    Reading r = readPlot(std::string(c.direction) + "PA1000,1000;LBab\x03");
+    const Bounds& b = r.store.bounds;
+    EXPECT_EQ(b.minX, c.minX) << c.direction;
+    EXPECT_EQ(b.minY, c.minY) << c.direction;
+    EXPECT_EQ(b.maxX, c.maxX) << c.direction;
+    EXPECT_EQ(b.maxY, c.maxY) << c.direction;
+  }
+}
+
+TEST(Interpreter, Directions) {
+  const struct {
+    const char* input;
+    double direction;
+  } cases[] = {
+      {"DI;", 10},     {"DI1,0;", 10},  {"DI1,1;", 10},     {"DI0,1;", 1},     {"DR0,-1;", -1},
+      {"DI0,0.5;", -1}, {"DI-1,0;", 0}, {"DR0.7,0.7;", 0}, {"DI0,1;DI;", 10},
+  };
+  for (const auto& c : cases) {
+    Reading r = readPlot(std::string(c.input) + "LBx\x03");
+    ASSERT_EQ(r.store.labelCount(), 1);
+    EXPECT_EQ(r.store.labels[0].direction, c.direction) << c.input;
+  }
+}
+
+TEST(Interpreter, CharacterMoveAndSize) {
+  const struct {
+    const char* input;
+    double x, y;
+  } moves[] = {
+      {"PA100,100;CP;", 100, 316},
+      {"PA100,100;CP5,0;", 100, 100},
+      {"PA100,100;CP5,1;", 475, 208},
+      {"PA100,100;DI-1,0;CP;", 100, -116},
+      {"PA100,100;DI0,1;CP2,1;", -50, -8},
+      {"PA100,100;SI0.2488,0.4976;CP1,1;", 200, 300},
+      {"PA100,100;SR1,2;CP1,1;", 200, 244},
+  };
+  for (const auto& c : moves) {
+    Reading r = readPlot(c.input);
+    EXPECT_NEAR(r.state.position.x, c.x, 1e-3) << c.input;
+    EXPECT_NEAR(r.state.position.y, c.y, 1e-3) << c.input;
+  }
+
+  Reading si = readPlot("SI0.2,0.3;");
+  EXPECT_NEAR(si.state.charWidth, 80.39, 0.01);
+  EXPECT_NEAR(si.state.charHeight, 120.58, 0.01);
+  for (const char* restore : {"SI0.2,0.3;SI0.2;", "SI0.2,0.3;SR;", "SI0.2,0.3;IN;"}) {
+    Reading r = readPlot(restore);
+    EXPECT_EQ(r.state.charWidth, 75) << restore;
+    EXPECT_EQ(r.state.charHeight, 108) << restore;
+  }
+  Reading zeroHeight = readPlot("SI0.2,0.3;SI1,0;");
+  EXPECT_EQ(zeroHeight.state.charWidth, si.state.charWidth);
+}
+
+TEST(Interpreter, TicksAreSolidAndKeepPosition) {
+  Reading xt = readPlot("PA500,500;XT;");
+  ASSERT_EQ(xt.store.vectors.size(), 1u);
+  const VectorEntry& v = xt.store.vectors[0];
+  EXPECT_EQ(v.x1, 500);
+  EXPECT_EQ(v.x2, 500);
+  EXPECT_NEAR(v.y1, 464, 1e-5);
+  EXPECT_NEAR(v.y2, 536, 1e-5);
+  EXPECT_EQ(xt.state.position.y, 500);
+  EXPECT_NEAR(xt.store.bounds.minY, 464, 1e-5);
+
+  Reading yt = readPlot("PA500,500;TL1,2;YT;PR0,0;PD10,0;");
+  ASSERT_EQ(yt.store.vectors.size(), 2u);
+  EXPECT_NEAR(yt.store.vectors[0].x1, 300, 1e-3);
+  EXPECT_NEAR(yt.store.vectors[0].x2, 600, 1e-3);
+  EXPECT_EQ(yt.store.vectors[1].x1, 500);
+
+  Reading restore = readPlot("TL3,4;TL;");
+  EXPECT_EQ(restore.state.tickUp, 0.005f);
+  EXPECT_EQ(restore.state.tickDown, 0.005f);
+  Reading upOnly = readPlot("TL3,4;TL2;");
+  EXPECT_EQ(upOnly.state.tickUp, 0.02f);
+  EXPECT_EQ(upOnly.state.tickDown, 0.04f);
+}
+
+TEST(Interpreter, ScalingPointsAndRotation) {
+  Reading roIn = readPlot("RO90;IN;");
+  EXPECT_FALSE(roIn.state.rotated);
+  EXPECT_EQ(roIn.state.p1.x, 603);
+  EXPECT_EQ(roIn.state.p2.y, 7721);
+
+  Reading roSc = readPlot("RO90;SC;");
+  EXPECT_TRUE(roSc.state.rotated);
+  EXPECT_EQ(roSc.state.p1.x, 0);
+  EXPECT_EQ(roSc.state.p1.y, 610);
+  EXPECT_EQ(roSc.state.p2.x, 7200);
+  EXPECT_EQ(roSc.state.p2.y, 10610);
+
+  Reading ip = readPlot("IP100,100;PA1,1;");
+  EXPECT_EQ(ip.state.p1.x, 100);
+  EXPECT_EQ(ip.state.p1.y, 100);
+  EXPECT_EQ(ip.state.p2.x, 10100);
+  EXPECT_EQ(ip.state.p2.y, 7300);
+
+  Reading sc = readPlot("SC0,100,0,100;PA50,50;");
+  EXPECT_EQ(sc.state.scaleX, 100);
+  EXPECT_EQ(sc.state.scaleY, 72);
+  EXPECT_EQ(sc.state.position.x, 5000);
+  EXPECT_EQ(sc.state.position.y, 3600);
+
+  // Without /I the scaling points do not touch the box.
+  EXPECT_TRUE(readPlot("IP-1000,-1000,20000,20000;").store.bounds.empty);
+  Reading wide = readPlot("IP-1000,-1000,20000,20000;", true);
+  EXPECT_EQ(wide.store.bounds.minX, -1000);
+  EXPECT_EQ(wide.store.bounds.minY, -1000);
+  EXPECT_EQ(wide.store.bounds.maxX, 20000);
+  EXPECT_EQ(wide.store.bounds.maxY, 20000);
+}
+
+TEST(Interpreter, Failures) {
+  const struct {
+    const char* input;
+    int failure;
+  } cases[] = {
+      {"SC5,5,0,10;", failure::kDivisionByZero},
+      {"SC0,10,3,3;", failure::kDivisionByZero},
+      {"IP100,100;", failure::kReadPastEnd},
+      {"LBno end", failure::kReadPastEnd},
+      {"SP", failure::kReadPastEnd},
+      {"DT", failure::kReadPastEnd},
+      {"PA10,", failure::kReadPastEnd},
+      {"SC0,0,0,0;IP1,2,3,4;", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(failureOf(c.input), c.failure) << c.input;
+}
+
+TEST(Interpreter, ReadingDots) {
+  auto lines = [](int count) {
+    std::string input = "PA0,0;PD";
+    for (int i = 1; i <= count; ++i) input += std::to_string(i) + "," + std::to_string(i % 2) + ",";
+    input.back() = ';';
+    return input;
+  };
+  EXPECT_EQ(readPlot(lines(47)).console, "");
+  EXPECT_EQ(readPlot(lines(48)).console, ".");
+  EXPECT_EQ(readPlot(lines(148)).console, "...");
+  EXPECT_EQ(readPlot(lines(148)).state.nextVector, 150);
+}
+
+}  // namespace
+}  // namespace hpgl::plotpic
