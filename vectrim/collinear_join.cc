@@ -42,12 +42,17 @@ void printRun(Console& console, int run, std::int64_t dots, int connected) {
   console.line(" Lines connected");
 }
 
-// The smallest position above `after` of a line in `list` at `point` that
-// passes `accept`, or below `best`; `best` when there is none.
+// The point numbers of A's current end points.
+struct EndPoints {
+  int start, end;
+};
+
+// The smallest position above `after` in the list of `point` that passes
+// `accept`, if below `best`; otherwise `best`.
 template <typename Accept>
-int firstAccepted(EndpointIndex::PointList& list, std::uint64_t point, int after, int best, Accept&& accept) {
-  for (int e = list.find(point, after); e != EndpointIndex::kNone; e = list.next(e)) {
-    int position = list.position(e);
+int firstAccepted(EndpointIndex::PointLists& lists, int point, int after, int best, Accept&& accept) {
+  for (int e = lists.find(point, after); e != EndpointIndex::kNone; e = lists.next(point, e)) {
+    int position = lists.position(e);
     if (best != EndpointIndex::kNone && position >= best) break;
     if (accept(position)) return position;
   }
@@ -57,15 +62,27 @@ int firstAccepted(EndpointIndex::PointList& list, std::uint64_t point, int after
 // The first position above `after` whose line touches A's current end
 // points and passes `accept`.
 template <typename Accept>
-int nextTouching(EndpointIndex& index, const LineRecord& A, int after, Accept&& accept) {
-  std::uint64_t start = EndpointIndex::pointKey(A.x1, A.y1);
-  std::uint64_t end = EndpointIndex::pointKey(A.x2, A.y2);
+int nextTouching(EndpointIndex& index, EndPoints a, int after, Accept&& accept) {
   int best = EndpointIndex::kNone;
-  best = firstAccepted(index.starts(), start, after, best, accept);
-  best = firstAccepted(index.starts(), end, after, best, accept);
-  best = firstAccepted(index.ends(), start, after, best, accept);
-  best = firstAccepted(index.ends(), end, after, best, accept);
+  best = firstAccepted(index.starts(), a.start, after, best, accept);
+  best = firstAccepted(index.starts(), a.end, after, best, accept);
+  best = firstAccepted(index.ends(), a.start, after, best, accept);
+  best = firstAccepted(index.ends(), a.end, after, best, accept);
   return best;
+}
+
+// After B (entered at `position`) merged into A: an end point of A that
+// moved now lies on one of B's, whose point number it takes.
+void followMerge(const LineRecord& A, const LineRecord& B, const EndpointIndex& index, int position,
+                 EndPoints& a) {
+  if (A.x1 == B.x1 && A.y1 == B.y1)
+    a.start = index.startPoint(position);
+  else if (A.x1 == B.x2 && A.y1 == B.y2)
+    a.start = index.endPoint(position);
+  if (A.x2 == B.x2 && A.y2 == B.y2)
+    a.end = index.endPoint(position);
+  else if (A.x2 == B.x1 && A.y2 == B.y1)
+    a.end = index.startPoint(position);
 }
 
 // One run over the group at order positions first..last; returns the
@@ -97,10 +114,12 @@ int joinGroupOnce(LineTable& table, const std::vector<int>& orderList, int first
   for (int r = first; r <= last; ++r) {
     int a = order(r);
     if (LineTable::isZeroed(table[a])) continue;
-    for (int f = nextTouching(index, table[a], r, any); f != EndpointIndex::kNone;
-         f = nextTouching(index, table[a], f, any)) {
+    EndPoints ends{index.startPoint(r), index.endPoint(r)};
+    for (int f = nextTouching(index, ends, r, any); f != EndpointIndex::kNone;
+         f = nextTouching(index, ends, f, any)) {
       int b = order(f);
       if (mergeInto(table, a, b)) {
+        followMerge(table[a], table[b], index, f, ends);
         table.removeByZeroing(b);
         index.remove(f);
         ++connected;
@@ -138,9 +157,11 @@ int slowRun(LineTable& table, const std::vector<float>& gradientList, std::vecto
     if (!live(i)) continue;
     float gA = grad(i);
     auto close = [&](int j) { return gradientsClose(grad(j), gA, threshold); };
-    for (int j = nextTouching(index, table[i], i, close); j != EndpointIndex::kNone;
-         j = nextTouching(index, table[i], j, close)) {
+    EndPoints ends{index.startPoint(i), index.endPoint(i)};
+    for (int j = nextTouching(index, ends, i, close); j != EndpointIndex::kNone;
+         j = nextTouching(index, ends, j, close)) {
       if (mergeInto(table, i, j)) {
+        followMerge(table[i], table[j], index, j, ends);
         markList[static_cast<std::size_t>(j)] = 0;
         index.remove(j);
         ++connected;

@@ -56,11 +56,9 @@ int eliminateDoubleLines(LineTable& table, float angleThreshold, Console& consol
       return gradientsClose(gA, table.gradient(j), angleThreshold);
     };
     int found = EndpointIndex::kNone;
-    for (EndpointIndex::PointList* list : {&index.starts(), &index.ends()}) {
-      std::uint64_t point = list == &index.starts() ? EndpointIndex::pointKey(A.x1, A.y1)
-                                                    : EndpointIndex::pointKey(A.x2, A.y2);
-      for (int e = list->find(point, i); e != EndpointIndex::kNone; e = list->next(e)) {
-        int j = list->position(e);
+    for (auto [lists, point] : {std::pair{&index.starts(), index.startPoint(i)}, std::pair{&index.ends(), index.endPoint(i)}}) {
+      for (int e = lists->find(point, i); e != EndpointIndex::kNone; e = lists->next(point, e)) {
+        int j = lists->position(e);
         if (found != EndpointIndex::kNone && j >= found) break;
         if (qualifies(j)) {
           found = j;

@@ -1,11 +1,17 @@
 // The end-point index: see endpoint_index.h.
 #include "vectrim/endpoint_index.h"
 
-#include <algorithm>
-
 namespace hpgl::vectrim {
 
-int EndpointIndex::PointList::present(int entry) {
+namespace {
+
+std::uint64_t pointKey(std::int32_t x, std::int32_t y) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(y);
+}
+
+}  // namespace
+
+int EndpointIndex::PointLists::present(int entry) {
   // Union-find style skip over removed entries, halving the path as it goes.
   auto at = [this](int e) -> int& { return nextPresent_[static_cast<std::size_t>(e)]; };
   while (at(entry) != entry) {
@@ -15,71 +21,95 @@ int EndpointIndex::PointList::present(int entry) {
   return entry;
 }
 
-int EndpointIndex::PointList::find(std::uint64_t point, int after) {
-  // Entries are ordered by point, then position: binary search on both.
-  std::size_t lo = 0, hi = points_.size();
-  while (lo < hi) {
-    std::size_t mid = lo + (hi - lo) / 2;
-    if (points_[mid] < point || (points_[mid] == point && positions_[mid] <= after))
+int EndpointIndex::PointLists::find(int point, int after) {
+  int lo = begin_[static_cast<std::size_t>(point)];
+  const int end = begin_[static_cast<std::size_t>(point) + 1];
+  int hi = end;
+  // Usually a point has one or two lines; long lists are searched.
+  while (hi - lo > 8) {
+    int mid = lo + (hi - lo) / 2;
+    if (positions_[static_cast<std::size_t>(mid)] <= after)
       lo = mid + 1;
     else
       hi = mid;
   }
-  int e = present(static_cast<int>(lo));
-  if (static_cast<std::size_t>(e) < points_.size() && points_[static_cast<std::size_t>(e)] == point) return e;
-  return kNone;
+  while (lo < hi && positions_[static_cast<std::size_t>(lo)] <= after) ++lo;
+  int e = present(lo);
+  return e < end ? e : kNone;
 }
 
-int EndpointIndex::PointList::next(int entry) {
-  std::uint64_t point = points_[static_cast<std::size_t>(entry)];
+int EndpointIndex::PointLists::next(int point, int entry) {
   int e = present(entry + 1);
-  if (static_cast<std::size_t>(e) < points_.size() && points_[static_cast<std::size_t>(e)] == point) return e;
-  return kNone;
+  return e < begin_[static_cast<std::size_t>(point) + 1] ? e : kNone;
 }
 
 void EndpointIndex::reset(int first, int last) {
   first_ = first;
   std::size_t span = last >= first ? static_cast<std::size_t>(last - first + 1) : 0;
-  startEntries_.clear();
-  endEntries_.clear();
-  startEntryOf_.assign(span, kNone);
-  endEntryOf_.assign(span, kNone);
+  added_.clear();
+  startKeys_.clear();
+  endKeys_.clear();
+  startPoint_.assign(span, kNone);
+  endPoint_.assign(span, kNone);
+  startEntry_.assign(span, kNone);
+  endEntry_.assign(span, kNone);
 }
 
 void EndpointIndex::add(int position, const LineRecord& line) {
-  startEntries_.push_back({pointKey(line.x1, line.y1), position});
-  endEntries_.push_back({pointKey(line.x2, line.y2), position});
+  added_.push_back(position);
+  startKeys_.push_back(pointKey(line.x1, line.y1));
+  endKeys_.push_back(pointKey(line.x2, line.y2));
 }
 
-void EndpointIndex::fill(std::vector<Entry>& entries, PointList& list, std::vector<int>& entryOf) {
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    return a.point < b.point || (a.point == b.point && a.position < b.position);
-  });
-  std::size_t size = entries.size();
-  list.points_.resize(size);
-  list.positions_.resize(size);
-  list.nextPresent_.resize(size + 1);
-  for (std::size_t e = 0; e < size; ++e) {
-    list.points_[e] = entries[e].point;
-    list.positions_[e] = entries[e].position;
-    list.nextPresent_[e] = static_cast<int>(e);
-    entryOf[static_cast<std::size_t>(entries[e].position - first_)] = static_cast<int>(e);
+int EndpointIndex::pointNumber(std::uint64_t key) {
+  const std::size_t mask = hashKeys_.size() - 1;
+  std::size_t cell = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+  while (hashPoints_[cell] != kNone) {
+    if (hashKeys_[cell] == key) return hashPoints_[cell];
+    cell = (cell + 1) & mask;
   }
-  list.nextPresent_[size] = static_cast<int>(size);
+  hashKeys_[cell] = key;
+  hashPoints_[cell] = points_;
+  return points_++;
+}
+
+void EndpointIndex::fillLists(PointLists& lists, const std::vector<int>& pointOf, std::vector<int>& entryOf) {
+  lists.begin_.assign(static_cast<std::size_t>(points_) + 1, 0);
+  for (int position : added_) lists.begin_[static_cast<std::size_t>(pointOf[slot(position)]) + 1] += 1;
+  for (std::size_t p = 1; p < lists.begin_.size(); ++p) lists.begin_[p] += lists.begin_[p - 1];
+  cursor_.assign(lists.begin_.begin(), lists.begin_.end() - 1);
+  lists.positions_.resize(added_.size());
+  lists.nextPresent_.resize(added_.size() + 1);
+  // Positions were added in ascending order, so every list comes out sorted.
+  for (int position : added_) {
+    int e = cursor_[static_cast<std::size_t>(pointOf[slot(position)])]++;
+    lists.positions_[static_cast<std::size_t>(e)] = position;
+    lists.nextPresent_[static_cast<std::size_t>(e)] = e;
+    entryOf[slot(position)] = e;
+  }
+  lists.nextPresent_[added_.size()] = static_cast<int>(added_.size());
 }
 
 void EndpointIndex::build() {
-  fill(startEntries_, starts_, startEntryOf_);
-  fill(endEntries_, ends_, endEntryOf_);
+  std::size_t cells = 16;
+  while (cells < 4 * added_.size()) cells *= 2;
+  hashKeys_.resize(cells);
+  hashPoints_.assign(cells, kNone);
+  points_ = 0;
+  for (std::size_t k = 0; k < added_.size(); ++k) {
+    startPoint_[slot(added_[k])] = pointNumber(startKeys_[k]);
+    endPoint_[slot(added_[k])] = pointNumber(endKeys_[k]);
+  }
+  fillLists(starts_, startPoint_, startEntry_);
+  fillLists(ends_, endPoint_, endEntry_);
 }
 
 void EndpointIndex::remove(int position) {
-  std::size_t k = static_cast<std::size_t>(position - first_);
-  for (auto [list, entryOf] : {std::pair{&starts_, &startEntryOf_}, std::pair{&ends_, &endEntryOf_}}) {
-    int e = (*entryOf)[k];
+  for (auto [lists, entryOf] : {std::pair{&starts_, &startEntry_}, std::pair{&ends_, &endEntry_}}) {
+    int e = (*entryOf)[slot(position)];
     if (e == kNone) continue;
-    list->nextPresent_[static_cast<std::size_t>(e)] = e + 1;
-    (*entryOf)[k] = kNone;
+    lists->nextPresent_[static_cast<std::size_t>(e)] = e + 1;
+    (*entryOf)[slot(position)] = kNone;
   }
 }
 

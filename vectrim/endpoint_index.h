@@ -1,10 +1,12 @@
 // An index from end points to the positions of the lines that start or end
 // there, so that joining and the double-line search look only at lines that
 // share an end point instead of at every pair. Positions are whatever the
-// caller counts in (slots, or places in the order list); each list is kept
-// in ascending position, and removed positions are skipped in near-constant
-// time, so that candidates come out in the same order as a loop over
-// ascending positions would meet them.
+// caller counts in (slots, or places in the order list). Every distinct end
+// point gets a point number; per point there is a list of the positions of
+// the lines starting there and one of those ending there, each in ascending
+// position, and removed positions are skipped in near-constant time, so
+// that candidates come out in the order in which a loop over ascending
+// positions would meet them.
 #pragma once
 
 #include <cstdint>
@@ -18,50 +20,55 @@ class EndpointIndex {
  public:
   static constexpr int kNone = -1;
 
-  // One sorted list of (point, position) entries; entries are addressed by
-  // their place in the list.
-  class PointList {
+  // The positions of the lines that start (or end) at each point. Entries
+  // are addressed by their place in the list.
+  class PointLists {
    public:
-    // The first present entry at `point` with a position above `after`.
-    int find(std::uint64_t point, int after);
-    // The next present entry after `entry` at the same point.
-    int next(int entry);
+    // The first present entry of `point` with a position above `after`.
+    int find(int point, int after);
+    // The present entry after `entry` in the list of the same `point`.
+    int next(int point, int entry);
     int position(int entry) const { return positions_[static_cast<std::size_t>(entry)]; }
 
    private:
     friend class EndpointIndex;
     int present(int entry);
-    std::vector<std::uint64_t> points_;
-    std::vector<int> positions_;
-    std::vector<int> nextPresent_;  // entry itself when present; one sentinel behind the end
+    std::vector<int> begin_;        // by point; one more at the end
+    std::vector<int> positions_;    // all lists, one after the other
+    std::vector<int> nextPresent_;  // the entry itself while present; one sentinel behind the end
   };
-
-  static std::uint64_t pointKey(std::int32_t x, std::int32_t y) {
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(y);
-  }
 
   // Empties the index for positions first..last; storage is kept for reuse.
   void reset(int first, int last);
-  // Enters the line at `position`; call build() after the last add.
+  // Enters the line at `position`; positions must come in ascending order.
+  // Call build() after the last one.
   void add(int position, const LineRecord& line);
   void build();
   // Takes the line at `position` out of both lists.
   void remove(int position);
 
-  PointList& starts() { return starts_; }
-  PointList& ends() { return ends_; }
+  // Point numbers of the end points of the line entered at `position`.
+  int startPoint(int position) const { return startPoint_[slot(position)]; }
+  int endPoint(int position) const { return endPoint_[slot(position)]; }
+
+  PointLists& starts() { return starts_; }
+  PointLists& ends() { return ends_; }
 
  private:
-  struct Entry {
-    std::uint64_t point;
-    int position;
-  };
-  void fill(std::vector<Entry>& entries, PointList& list, std::vector<int>& entryOf);
+  std::size_t slot(int position) const { return static_cast<std::size_t>(position - first_); }
+  int pointNumber(std::uint64_t key);
+  void fillLists(PointLists& lists, const std::vector<int>& pointOf, std::vector<int>& entryOf);
 
   int first_ = 0;
-  std::vector<Entry> startEntries_, endEntries_;
-  PointList starts_, ends_;
-  std::vector<int> startEntryOf_, endEntryOf_;  // by position - first, kNone when absent
+  int points_ = 0;
+  std::vector<int> added_;  // positions in the order added
+  std::vector<std::uint64_t> startKeys_, endKeys_;
+  std::vector<int> startPoint_, endPoint_;      // by position - first
+  std::vector<int> startEntry_, endEntry_;      // by position - first; kNone when absent
+  std::vector<std::uint64_t> hashKeys_;         // open addressing, point keys
+  std::vector<int> hashPoints_;                 // point number, kNone when the cell is free
+  std::vector<int> cursor_;
+  PointLists starts_, ends_;
 };
 
 }  // namespace hpgl::vectrim
