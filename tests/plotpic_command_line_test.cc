@@ -1,0 +1,142 @@
+// End-to-end tests of plotpic's command line: usage, file checks, output
+// names, the overwrite question, options and exit status.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/plotpic_test_support.h"
+
+namespace hpgl::testing {
+namespace {
+
+const char kUsage[] =
+    " Usage : Plotpic input [output] [options]\n"
+    " input : name of HPGL file\n"
+    " output: output file (optional)\n"
+    " Valid Options (Arguments must follow without blank):\n"
+    "   /L   : Use LaTeX 2.09 - compatbile Fontnames\n"
+    "   /I   : Recognize scaling points (for scaled output)\n"
+    "   /R   : Rotate output (/R or /R+: +90 deg; /R- : -90 deg)\n"
+    "   /W   : width of picture [mm]. Default: 135mm\n"
+    "   /H   : height of picture [mm]. Default: 135mm\n"
+    "   /U   : Unitlength [mm]. Default: 1mm\n"
+    "   /Px.x: linethickness [pt] of the pens (maximum 6 pens)\n"
+    "          The input /P0.51.00.8 sets the pens 1-3 to\n"
+    "          0.5pt (pen 1), 1.0pt (pen 2), 0.8pt (pen 3)\n"
+    "\n";
+
+// The console of a normal run on the frame fixture (10000 x 7200 units).
+std::string frameRun(const std::string& input, const std::string& output,
+                     const std::string& size = "135.00 x 97.20", const std::string& between = "") {
+  return "Reading " + input + "\n" + between + "width x height: " + size + " mm\nWriting " + output + "\n";
+}
+
+struct Case {
+  const char* title;
+  std::vector<std::string> inputs;  // created with the frame fixture; "dir/" makes a folder
+  std::vector<std::string> arguments;  // "@" stands for the scratch folder
+  std::string keys;
+  std::string console;  // after the banner; "@" stands for the scratch folder
+  int exitStatus;
+  std::vector<std::string> written;  // files that must hold a picture afterwards
+};
+
+std::string expand(std::string text, const std::string& dir) {
+  for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, dir);
+  return text;
+}
+
+TEST(PlotpicCommandLine, Cases) {
+  const std::string sameFile = " Input and output are the same file \n";
+  const Case cases[] = {
+      {"no arguments", {}, {}, "", kUsage, 2, {}},
+      {"option first", {"in.plt"}, {"/L", "in.plt"}, "", kUsage, 2, {}},
+      {"help", {}, {"--help"}, "", kUsage, 0, {}},
+      {"short help in capitals", {}, {"-H"}, "", kUsage, 0, {}},
+      {"version", {}, {"--version", "x"}, "", "", 0, {}},
+      {"not found", {}, {"nofile.plt"}, "", "nofile.plt not found \n", 2, {}},
+      {"folder is not a file", {"sub/"}, {"sub"}, "", "sub not found \n", 2, {}},
+      {"derived name in capitals", {"IN.PLT"}, {"IN.PLT"}, "", frameRun("IN.PLT", "IN.PIC"), 0, {"IN.PIC"}},
+      {"derived name, lower case", {"draw.plt"}, {"draw.plt"}, "", frameRun("draw.plt", "draw.pic"), 0,
+       {"draw.pic"}},
+      {"first dot of the last component", {"v1.0/a.b.plt"}, {"v1.0/a.b.plt"}, "",
+       frameRun("v1.0/a.b.plt", "v1.0/a.pic"), 0, {"v1.0/a.pic"}},
+      {"no dot", {"DRAW"}, {"DRAW"}, "", frameRun("DRAW", "DRAW.PIC"), 0, {"DRAW.PIC"}},
+      {"absolute paths", {"in.plt"}, {"@/in.plt", "@/b.tex", "/W100"}, "",
+       frameRun("@/in.plt", "@/b.tex", "100.00 x 72.00"), 0, {"b.tex"}},
+      {"overwrite refused", {"in.plt", "out.tex"}, {"in.plt", "out.tex"}, "n",
+       " Overwrite out.tex ? (Y/N) n\n", 2, {}},
+      {"overwrite at end of input", {"in.plt", "out.tex"}, {"in.plt", "out.tex"}, "",
+       " Overwrite out.tex ? (Y/N) \n", 2, {}},
+      {"overwrite y", {"in.plt", "out.tex"}, {"in.plt", "out.tex"}, "y",
+       " Overwrite out.tex ? (Y/N) y\n" + frameRun("in.plt", "out.tex"), 0, {"out.tex"}},
+      {"overwrite Y", {"in.plt", "in.pic"}, {"in.plt"}, "Y",
+       " Overwrite in.pic ? (Y/N) Y\n" + frameRun("in.plt", "in.pic"), 0, {"in.pic"}},
+      {"same file", {"in.plt"}, {"in.plt", "in.plt"}, "y", sameFile, 2, {}},
+      {"same file by another path", {"in.plt"}, {"in.plt", "@/./in.plt"}, "y", sameFile, 2, {}},
+      {"width and -90 degrees", {"in.plt"}, {"in.plt", "/w100", "/r-"}, "",
+       frameRun("in.plt", "in.pic", "100.00 x 138.89", "Rotating output for -90 Degrees \n"), 0, {"in.pic"}},
+      {"+90 degrees", {"in.plt"}, {"in.plt", "/R+"}, "",
+       frameRun("in.plt", "in.pic", "135.00 x 187.50", "Rotating output for  90 Degrees \n"), 0, {"in.pic"}},
+      {"first of two widths holds", {"in.plt"}, {"in.plt", "/W100", "/W50"}, "",
+       frameRun("in.plt", "in.pic", "100.00 x 72.00"), 0, {"in.pic"}},
+      {"height alone", {"in.plt"}, {"in.plt", "/H100"}, "", frameRun("in.plt", "in.pic", "138.89 x 100.00"), 0,
+       {"in.pic"}},
+      {"width and height", {"in.plt"}, {"in.plt", "/W100", "/H100"}, "",
+       frameRun("in.plt", "in.pic", "100.00 x 72.00"), 0, {"in.pic"}},
+      {"unit length", {"in.plt"}, {"in.plt", "/U2"}, "", frameRun("in.plt", "in.pic"), 0, {"in.pic"}},
+      {"surplus word", {"in.plt"}, {"in.plt", "out.tex", "extra", "/I"}, "",
+       " Unknown Option: EXTRA\n" + frameRun("in.plt", "out.tex"), 0, {"out.tex"}},
+      {"unknown options, last first", {"in.plt"}, {"in.plt", "/X", "/y", "/"}, "",
+       " Unknown Option: /\n Unknown Option: /Y\n Unknown Option: /X\n" + frameRun("in.plt", "in.pic"), 0,
+       {"in.pic"}},
+      {"ten words at most", {"in.plt"}, {"in.plt", "/1", "/2", "/3", "/4", "/5", "/6", "/7", "/8", "/9", "/X"}, "",
+       " Unknown Option: /9\n Unknown Option: /8\n Unknown Option: /7\n Unknown Option: /6\n"
+       " Unknown Option: /5\n Unknown Option: /4\n Unknown Option: /3\n Unknown Option: /2\n"
+       " Unknown Option: /1\n" +
+           frameRun("in.plt", "in.pic"),
+       0, {"in.pic"}},
+      {"zero unit length", {"in.plt"}, {"in.plt", "/U0"}, "", "Reading in.plt\n\nDivision by Zero\n", 1, {}},
+      {"output folder missing", {"in.plt"}, {"in.plt", "nodir/x.pic"}, "",
+       "Reading in.plt\nwidth x height: 135.00 x 97.20 mm\nWriting nodir/x.pic\nError No. 2  occured\n", 1, {}},
+  };
+  const std::string frame = plotpicFixture("frame.plt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    std::string dir = makeScratchDir();
+    for (const std::string& name : c.inputs) {
+      if (name.back() == '/') {
+        std::filesystem::create_directories(dir + "/" + name);
+        continue;
+      }
+      std::filesystem::create_directories(std::filesystem::path(dir + "/" + name).parent_path());
+      writeFile(dir + "/" + name, name == "out.tex" || name == "in.pic" ? "old" : frame);
+    }
+    std::vector<std::string> arguments;
+    for (const std::string& a : c.arguments) arguments.push_back(expand(a, dir));
+    ProgramResult result = runProgram(kPlotpic, arguments, dir, c.keys);
+    EXPECT_EQ(result.console, kPlotpicBanner + expand(c.console, dir));
+    EXPECT_EQ(result.exitStatus, c.exitStatus);
+    for (const std::string& name : c.written) {
+      EXPECT_NE(maskedPicture(readFile(dir + "/" + name)).find("\\begin{picture}"), std::string::npos) << name;
+    }
+    // A run that ends before writing leaves every file as it was.
+    if (c.written.empty()) {
+      for (const std::string& name : c.inputs) {
+        if (name.back() == '/') continue;
+        EXPECT_EQ(readFile(dir + "/" + name), name == "out.tex" || name == "in.pic" ? "old" : frame) << name;
+      }
+      std::set<std::string> expected, found;
+      for (const std::string& name : c.inputs) expected.insert(name.substr(0, name.find('/')));
+      for (const auto& entry : std::filesystem::directory_iterator(dir)) found.insert(entry.path().filename());
+      EXPECT_EQ(found, expected) << "a file was created";
+    }
+    std::filesystem::remove_all(dir);
+  }
+}
+
+}  // namespace
+}  // namespace hpgl::testing
