@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -36,11 +35,17 @@ std::string maskedPicture(const std::string& file) {
     if (file[i] == '\n' && (i == 0 || file[i - 1] != '\r')) ADD_FAILURE() << "line without CR at byte " << i;
     text += file[i];
   }
-  static const std::regex header("^(%Output produced by Plotpic 1\\.20a on )[0-9]{2}-[0-9]{2}-[0-9]{4}, "
-                                 "[0-9]{2}:[0-9]{2}:[0-9]{2}\n");
-  std::smatch match;
-  EXPECT_TRUE(std::regex_search(text, match, header)) << "header line: " << text.substr(0, text.find('\n'));
-  return std::regex_replace(text, header, "$1MM-DD-YYYY, HH:MM:SS\n", std::regex_constants::format_first_only);
+  // "%Output produced by Plotpic 1.20a on MM-DD-YYYY, HH:MM:SS"
+  const std::string prefix = "%Output produced by Plotpic 1.20a on ";
+  const std::string pattern = "99-99-9999, 99:99:99\n";
+  bool matches = text.compare(0, prefix.size(), prefix) == 0 && text.size() >= prefix.size() + pattern.size();
+  for (std::size_t i = 0; matches && i < pattern.size(); ++i) {
+    char c = text[prefix.size() + i];
+    matches = pattern[i] == '9' ? c >= '0' && c <= '9' : c == pattern[i];
+  }
+  EXPECT_TRUE(matches) << "header line: " << text.substr(0, text.find('\n'));
+  if (matches) text.replace(prefix.size(), pattern.size(), "MM-DD-YYYY, HH:MM:SS\n");
+  return text;
 }
 
 void runCase(const WriterCase& c) {
