@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "plotpic/captured_console.h"
+
 namespace hpgl::plotpic {
 namespace {
 
@@ -41,16 +43,9 @@ class CommandLineTest : public ::testing::Test {
 
   // Parses `options` after the input name; returns the console text.
   std::string parse(std::vector<std::string> words, ConverterSettings& settings, int key = -1) {
-    char* data = nullptr;
-    std::size_t size = 0;
-    std::FILE* stream = open_memstream(&data, &size);
-    {
-      Console console(stream);
-      result_ = parseConverterCommandLine(words, settings, console, [key] { return key; });
-    }
-    std::fclose(stream);
-    std::string text(data, size);
-    std::free(data);
+    CapturedConsole captured;
+    result_ = parseConverterCommandLine(words, settings, captured.console, [key] { return key; });
+    std::string text = captured.text();
     return text;
   }
 

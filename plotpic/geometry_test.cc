@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "common/failure.h"
+#include "plotpic/captured_console.h"
 
 namespace hpgl::plotpic {
 namespace {
@@ -27,16 +26,9 @@ Scaled scale(const std::vector<VectorEntry>& vectors, const ConverterSettings& s
     s.store.extendBounds(v.x2, v.y2);
   }
   s.store.labels = labels;
-  char* data = nullptr;
-  std::size_t size = 0;
-  std::FILE* stream = open_memstream(&data, &size);
-  {
-    Console console(stream);
-    s.geometry = rotateAndScale(s.store, 2 + static_cast<long>(vectors.size()), settings, console);
-  }
-  std::fclose(stream);
-  s.console.assign(data, size);
-  std::free(data);
+  CapturedConsole captured;
+  s.geometry = rotateAndScale(s.store, 2 + static_cast<long>(vectors.size()), settings, captured.console);
+  s.console = captured.text();
   return s;
 }
 

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "common/failure.h"
+#include "plotpic/captured_console.h"
 
 namespace hpgl::plotpic {
 namespace {
@@ -20,16 +20,9 @@ struct Reading {
 Reading readPlot(std::string_view input, bool useScalingPoints = false) {
   Reading r;
   r.state.useScalingPoints = useScalingPoints;
-  char* data = nullptr;
-  std::size_t size = 0;
-  std::FILE* stream = open_memstream(&data, &size);
-  {
-    Console console(stream);
-    interpretPlotFile(input, r.state, r.store, console);
-  }
-  std::fclose(stream);
-  r.console.assign(data, size);
-  std::free(data);
+  CapturedConsole captured;
+  interpretPlotFile(input, r.state, r.store, captured.console);
+  r.console = captured.text();
   return r;
 }
 
