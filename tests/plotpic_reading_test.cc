@@ -56,6 +56,12 @@ TEST(PlotpicReading, Cases) {
        "Reading many.plt..\n Lines of length Zero:  1 \nRotating output for  90 Degrees ..\n"
        "width x height: 135.00 x 8100.00 mm\nWriting many.pic..\n",
        0, "", {}},
+      {"labels warned of when turned", "x.plt", "PA0,0;PD100,100;LBab\x03", {"/R"},
+       "Reading x.plt\nWARNING!\nLabels detected and rotated output is choosen.\n"
+       "This might not give an adequate result (TeX can't print rotated boxes)!\n"
+       "Rotating output for  90 Degrees \nwidth x height: 135.00 x 122.82 mm\nWriting x.pic" +
+           warning + "\n",
+       0, "", {}},
       {"48 vectors: one reading dot, no writing dot", "x.plt", zigzag(48), {},
        "Reading x.plt.\nwidth x height: 135.00 x 2.81 mm\nWriting x.pic\n", 0, "", {}},
       {"47 vectors: no dots", "x.plt", zigzag(47), {},
