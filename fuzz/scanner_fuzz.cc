@@ -1,0 +1,113 @@
+// Fuzz target for the HPGL scanner: drives every reader of both widths
+// (vectrim's float / int32 scanner and plotpic's double / double one) on
+// arbitrary bytes. Which reader runs after a mnemonic is chosen by the
+// mnemonic's letters, so the input alone steers the calls. The only failure
+// a reader may raise is the read past the end (62); every reader must
+// consume input, so a run is linear in the input.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "common/failure.h"
+#include "hpgl/number_conversion.h"
+#include "hpgl/scanner.h"
+
+namespace {
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+template <typename Scanner>
+void drive(std::string_view input, char initialCurrent) {
+  using Coordinate = typename Scanner::Coordinate;
+  Scanner scanner(input, initialCurrent);
+  auto readCoordinate = [&](int axis) -> Coordinate {
+    if constexpr (std::is_same_v<Coordinate, std::int32_t>) {
+      (void)axis;
+      return scanner.readInteger();
+    } else {
+      return static_cast<Coordinate>(scanner.readNumber()) * (axis == 0 ? 1.5 : -0.25);
+    }
+  };
+  auto moveTo = [&](Coordinate x, Coordinate y) {
+    scanner.positionX = x;
+    scanner.positionY = y;
+  };
+  try {
+    for (;;) {
+      std::size_t before = scanner.offset();
+      auto found = scanner.nextMnemonic();
+      if (!found) {
+        check(scanner.exhausted());
+        return;
+      }
+      check(scanner.offset() > before);
+      check(Scanner::isCapital(static_cast<char>(*found >> 8)));
+      std::size_t start = scanner.offset();
+      switch (*found % 11) {
+        case 0: {
+          auto value = scanner.readNumber();
+          (void)value;
+          break;
+        }
+        case 1:
+          (void)scanner.readInteger();
+          break;
+        case 2:
+          scanner.relativeMode = (*found & 1) != 0;
+          scanner.movePending = (*found & 2) != 0;
+          scanner.readPointList(readCoordinate, moveTo, moveTo);
+          break;
+        case 3: {
+          std::string token = scanner.readToken();
+          check(!token.empty());
+          char last = token.back();
+          check(scanner.exhausted() || (last >= 'A' && last <= 'Y') || last == ',' || last == ';');
+          break;
+        }
+        case 4: {
+          std::string text = scanner.readLabelText();
+          check(!text.empty() && text.back() == scanner.labelTerminator);
+          break;
+        }
+        case 5:
+          scanner.setLabelTerminator(scanner.readRaw());
+          break;
+        case 6:
+          scanner.resetLabelTerminator();
+          check(scanner.labelTerminator == hpgl::kDefaultLabelTerminator);
+          break;
+        case 7:
+          scanner.readCharacter();
+          break;
+        case 8:
+          while (scanner.hasMoreParameters()) (void)scanner.readNumber();
+          break;
+        default:
+          // No reader: the next search starts from the mnemonic's second letter.
+          break;
+      }
+      if (*found % 11 < 8 && *found % 11 != 6) check(scanner.offset() > start);
+    }
+  } catch (const hpgl::Failure& failure) {
+    check(failure.number == hpgl::failure::kReadPastEnd);
+    check(scanner.exhausted());
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  drive<hpgl::HpglScanner<float, std::int32_t>>(input, '\0');
+  drive<hpgl::HpglScanner<double, double>>(input, ' ');
+  // The conversion alone, on the whole input as one number text.
+  double value = hpgl::convertNumberText(input);
+  // Sign, digits, point and exponent never make a NaN (0e999 is 0).
+  check(!std::isnan(value));
+  return 0;
+}
