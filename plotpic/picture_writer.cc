@@ -1,11 +1,11 @@
 // The picture writer: see picture_writer.h. The \emline lines are the bulk
-// of the file: each is built in one reused string with the appending
-// coordinate text, without printf.
+// of the file: each is written into one reused buffer (emline_text.h).
 #include "plotpic/picture_writer.h"
 
 #include <algorithm>
 #include <cstdint>
 
+#include "plotpic/emline_text.h"
 #include "plotpic/label_writer.h"
 #include "plotpic/number_texts.h"
 
@@ -17,16 +17,7 @@ void appendTwoDigits(std::string& out, int value) {
   out += static_cast<char>('0' + value % 10);
 }
 
-void appendInteger(std::string& out, std::uint64_t value) {
-  char buffer[24];
-  char* end = buffer + sizeof buffer;
-  char* p = end;
-  do {
-    *--p = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  out.append(p, end);
-}
+constexpr std::size_t kChunkSize = 1 << 16;
 
 void writeThickness(OutputFile& out, const ConverterSettings& settings, int pen) {
   // Pens are 1 to 6; anything else (never recorded) takes pen 1.
@@ -93,29 +84,27 @@ void writePicture(const DrawingStore& store, const PictureGeometry& geometry, co
   // an entry whose firstVector is 0, which no vector number matches.
   long cursor = 2;
   std::uint64_t point = 1;
-  const long end = std::min(nextVector, static_cast<long>(store.vectors.size()) + 2);
-  for (long i = 2; i < end; ++i) {
+  // Lines are collected in a chunk and handed to the file in one piece.
+  std::string chunk(kChunkSize + kMaxEmlineText, '\0');
+  char* const chunkStart = chunk.data();
+  char* p = chunkStart;
+  EmlineWriter emline(geometry.minX, geometry.minY, scale);
+  const long stop = std::min(nextVector, static_cast<long>(store.vectors.size()) + 2);
+  for (long i = 2; i < stop; ++i) {
     for (PenChange change = store.penChange(cursor); change.firstVector == i; change = store.penChange(++cursor)) {
+      out.write(std::string_view(chunkStart, static_cast<std::size_t>(p - chunkStart)));
+      p = chunkStart;
       writeThickness(out, settings, change.pen);
     }
     if (i % 50 == 0) console.dot();
-    const VectorEntry& v = store.vector(i);
-    line.assign("\\emline{");
-    appendCoordinateText(line, v.x1 - geometry.minX, scale);
-    line += "}{";
-    appendCoordinateText(line, v.y1 - geometry.minY, scale);
-    line += "}{";
-    appendInteger(line, point);
-    line += "}{";
-    appendCoordinateText(line, v.x2 - geometry.minX, scale);
-    line += "}{";
-    appendCoordinateText(line, v.y2 - geometry.minY, scale);
-    line += "}{";
-    appendInteger(line, point + 1);
-    line += "}%";
-    out.writeLine(line);
+    p = emline.put(p, store.vector(i), point);
     point += 2;
+    if (p - chunkStart >= static_cast<std::ptrdiff_t>(kChunkSize)) {
+      out.write(std::string_view(chunkStart, static_cast<std::size_t>(p - chunkStart)));
+      p = chunkStart;
+    }
   }
+  out.write(std::string_view(chunkStart, static_cast<std::size_t>(p - chunkStart)));
   out.writeLine("\\end{picture}%");
   out.close();
 }

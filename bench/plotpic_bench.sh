@@ -1,0 +1,65 @@
+#!/bin/sh
+# Plotpic benchmark: converts generated drawings of 200,000 and 1,000,000
+# vectors (plain, with labels, with line types) and runs hp2xx on the same
+# files in the same run, for the time ratio and the peak memory.
+#
+# usage: bench/plotpic_bench.sh [path/to/plotpic]    (default: $BUILD/plotpic/plotpic)
+# Each figure is the best of RUNS runs (default 3). Needs python3 and
+# /usr/bin/time; hp2xx is optional.
+set -eu
+
+HERE=$(cd "$(dirname "$0")" && pwd)
+PLOTPIC=$(realpath "${1:-$HERE/../${BUILD:-build}/plotpic/plotpic}")
+RUNS=${RUNS:-3}
+SIZES=${SIZES:-"200000 1000000"}
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT INT TERM
+
+[ -x "$PLOTPIC" ] || { echo "no plotpic at $PLOTPIC (build first)" >&2; exit 1; }
+HP2XX=$(command -v hp2xx || true)
+
+# best_run TAG COMMAND...: runs the command RUNS times in $WORK, removing the
+# outputs first; sets BEST (seconds) and PEAK (peak resident set, MB).
+best_run() {
+  BEST=""
+  PEAK=0
+  i=0
+  while [ "$i" -lt "$RUNS" ]; do
+    rm -f "$WORK/out.pic" "$WORK/out.tex"
+    start=$(date +%s%N)
+    (cd "$WORK" && /usr/bin/time -f "%M" -o "$WORK/rss" "$@" < /dev/null > /dev/null 2>&1) || true
+    end=$(date +%s%N)
+    ns=$((end - start))
+    if [ -z "$BEST" ] || [ "$ns" -lt "$BEST" ]; then BEST=$ns; fi
+    kb=$(tail -n 1 "$WORK/rss")
+    if [ "$kb" -gt "$PEAK" ]; then PEAK=$kb; fi
+    i=$((i + 1))
+  done
+  BEST=$(awk "BEGIN { printf \"%.3f\", $BEST / 1e9 }")
+  PEAK=$(awk "BEGIN { printf \"%.1f\", $PEAK / 1024 }")
+}
+
+printf '%-10s %-10s %10s %10s %12s %10s %10s %8s\n' vectors drawing "plotpic s" "plotpic MB" "output MB" "hp2xx s" "hp2xx MB" ratio
+for n in $SIZES; do
+  for variant in plain labels line-types; do
+    case $variant in
+      plain) python3 "$HERE/gen_plot.py" "$n" > "$WORK/in.plt" ;;
+      labels) python3 "$HERE/gen_plot.py" "$n" --labels > "$WORK/in.plt" ;;
+      line-types) python3 "$HERE/gen_plot.py" "$n" --line-types > "$WORK/in.plt" ;;
+    esac
+    best_run "$PLOTPIC" in.plt out.pic
+    ptime=$BEST
+    pmem=$PEAK
+    size=$(awk "BEGIN { printf \"%.1f\", $(wc -c < "$WORK/out.pic") / 1048576 }")
+    htime=-
+    hmem=-
+    ratio=-
+    if [ -n "$HP2XX" ]; then
+      best_run "$HP2XX" -q -m em -f out.tex in.plt
+      htime=$BEST
+      hmem=$PEAK
+      ratio=$(awk "BEGIN { printf \"%.1fx\", $htime / $ptime }")
+    fi
+    printf '%-10s %-10s %10s %10s %12s %10s %10s %8s\n' "$n" "$variant" "$ptime" "$pmem" "$size" "$htime" "$hmem" "$ratio"
+  done
+done
