@@ -47,27 +47,15 @@ struct EndPoints {
   int start, end;
 };
 
-// The smallest position above `after` in the list of `point` that passes
-// `accept`, if below `best`; otherwise `best`.
-template <typename Accept>
-int firstAccepted(EndpointIndex::PointLists& lists, int point, int after, int best, Accept&& accept) {
-  for (int e = lists.find(point, after); e != EndpointIndex::kNone; e = lists.next(point, e)) {
-    int position = lists.position(e);
-    if (best != EndpointIndex::kNone && position >= best) break;
-    if (accept(position)) return position;
-  }
-  return best;
-}
-
-// The first position above `after` whose line touches A's current end
-// points and passes `accept`.
-template <typename Accept>
-int nextTouching(EndpointIndex& index, EndPoints a, int after, Accept&& accept) {
+// The first position whose line touches A's current end points, by
+// `search`(lists, point, best) over the four lists in which it can stand.
+template <typename Search>
+int nextTouching(EndpointIndex& index, EndPoints a, Search&& search) {
   int best = EndpointIndex::kNone;
-  best = firstAccepted(index.starts(), a.start, after, best, accept);
-  best = firstAccepted(index.starts(), a.end, after, best, accept);
-  best = firstAccepted(index.ends(), a.start, after, best, accept);
-  best = firstAccepted(index.ends(), a.end, after, best, accept);
+  best = search(index.starts(), a.start, best);
+  best = search(index.starts(), a.end, best);
+  best = search(index.ends(), a.start, best);
+  best = search(index.ends(), a.end, best);
   return best;
 }
 
@@ -110,13 +98,17 @@ int joinGroupOnce(LineTable& table, const std::vector<int>& orderList, int first
     if (!LineTable::isZeroed(line)) index.add(p, line);
   }
   index.build();
-  auto any = [](int) { return true; };
   for (int r = first; r <= last; ++r) {
     int a = order(r);
     if (LineTable::isZeroed(table[a])) continue;
     EndPoints ends{index.startPoint(r), index.endPoint(r)};
-    for (int f = nextTouching(index, ends, r, any); f != EndpointIndex::kNone;
-         f = nextTouching(index, ends, f, any)) {
+    int after = r;
+    auto search = [&](EndpointIndex::PointLists& lists, int point, int best) {
+      return lists.firstAccepted(point, after, best, [](int) { return true; });
+    };
+    for (int f = nextTouching(index, ends, search); f != EndpointIndex::kNone;
+         f = nextTouching(index, ends, search)) {
+      after = f;
       int b = order(f);
       if (mergeInto(table, a, b)) {
         followMerge(table[a], table[b], index, f, ends);
@@ -150,16 +142,24 @@ int slowRun(LineTable& table, const std::vector<float>& gradientList, std::vecto
     }
     return connected;
   }
+  // No difference of gradients is below a threshold of 0 or less.
+  if (!(threshold > 0)) return 0;
   index.reset(1, n);
-  for (int k = 1; k <= n; ++k) index.add(k, table[k]);
+  for (int k = 1; k <= n; ++k) index.add(k, table[k], grad(k));
   index.build();
+  const double reach = threshold;
   for (int i = 1; i <= n; ++i) {
     if (!live(i)) continue;
     float gA = grad(i);
     auto close = [&](int j) { return gradientsClose(grad(j), gA, threshold); };
     EndPoints ends{index.startPoint(i), index.endPoint(i)};
-    for (int j = nextTouching(index, ends, i, close); j != EndpointIndex::kNone;
-         j = nextTouching(index, ends, j, close)) {
+    int after = i;
+    auto search = [&](EndpointIndex::PointLists& lists, int point, int best) {
+      return lists.firstAcceptedNear(point, after, best, gA, reach, close);
+    };
+    for (int j = nextTouching(index, ends, search); j != EndpointIndex::kNone;
+         j = nextTouching(index, ends, search)) {
+      after = j;
       if (mergeInto(table, i, j)) {
         followMerge(table[i], table[j], index, j, ends);
         markList[static_cast<std::size_t>(j)] = 0;

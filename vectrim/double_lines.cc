@@ -34,38 +34,30 @@ int eliminateDoubleLines(LineTable& table, float angleThreshold, Console& consol
   std::vector<std::int8_t> markList(static_cast<std::size_t>(n > 0 ? n : 0) + 1, -1);
   auto live = [&](int k) { return markList[static_cast<std::size_t>(k)] != 0; };
 
+  // Gradients of the lines as they stand now: a line after the one being
+  // searched for is never changed before its own turn.
+  std::vector<float> gradient(static_cast<std::size_t>(n > 0 ? n : 0) + 1, 0.0f);
+  for (int k = 1; k <= n; ++k) gradient[static_cast<std::size_t>(k)] = table.gradient(k);
   EndpointIndex index;
   index.reset(1, n);
-  for (int k = 1; k <= n; ++k) index.add(k, table[k]);
+  for (int k = 1; k <= n; ++k) index.add(k, table[k], gradient[static_cast<std::size_t>(k)]);
   index.build();
+  // Copies have equal gradients, so nothing beyond the threshold (or
+  // beyond 0, when it is 0 or less) can qualify.
+  const double reach = angleThreshold > 0 ? static_cast<double>(angleThreshold) : 0.0;
 
   int doubles = 0;
   for (int i = 1; i <= n; ++i) {
     if (!live(i)) continue;
     const LineRecord& A = table[i];
-    // A's gradient, computed only when a candidate needs it.
-    bool haveGradient = false;
-    float gA = 0;
+    const float gA = gradient[static_cast<std::size_t>(i)];
     auto qualifies = [&](int j) {
       const LineRecord& B = table[j];
-      if (sameStart(A, B) && sameEnd(A, B)) return true;
-      if (!haveGradient) {
-        gA = table.gradient(i);
-        haveGradient = true;
-      }
-      return gradientsClose(gA, table.gradient(j), angleThreshold);
+      return (sameStart(A, B) && sameEnd(A, B)) ||
+             gradientsClose(gA, gradient[static_cast<std::size_t>(j)], angleThreshold);
     };
-    int found = EndpointIndex::kNone;
-    for (auto [lists, point] : {std::pair{&index.starts(), index.startPoint(i)}, std::pair{&index.ends(), index.endPoint(i)}}) {
-      for (int e = lists->find(point, i); e != EndpointIndex::kNone; e = lists->next(point, e)) {
-        int j = lists->position(e);
-        if (found != EndpointIndex::kNone && j >= found) break;
-        if (qualifies(j)) {
-          found = j;
-          break;
-        }
-      }
-    }
+    int found = index.starts().firstAcceptedNear(index.startPoint(i), i, EndpointIndex::kNone, gA, reach, qualifies);
+    found = index.ends().firstAcceptedNear(index.endPoint(i), i, found, gA, reach, qualifies);
     if (found == EndpointIndex::kNone) continue;
     const int j = found;
     if (sameStart(A, table[j]) && sameEnd(A, table[j])) {

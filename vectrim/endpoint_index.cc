@@ -1,6 +1,10 @@
 // The end-point index: see endpoint_index.h.
 #include "vectrim/endpoint_index.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace hpgl::vectrim {
 
 namespace {
@@ -47,6 +51,7 @@ void EndpointIndex::reset(int first, int last) {
   first_ = first;
   std::size_t span = last >= first ? static_cast<std::size_t>(last - first + 1) : 0;
   added_.clear();
+  addedGradients_.clear();
   startKeys_.clear();
   endKeys_.clear();
   startPoint_.assign(span, kNone);
@@ -55,8 +60,9 @@ void EndpointIndex::reset(int first, int last) {
   endEntry_.assign(span, kNone);
 }
 
-void EndpointIndex::add(int position, const LineRecord& line) {
+void EndpointIndex::add(int position, const LineRecord& line, float gradient) {
   added_.push_back(position);
+  addedGradients_.push_back(gradient);
   startKeys_.push_back(pointKey(line.x1, line.y1));
   endKeys_.push_back(pointKey(line.x2, line.y2));
 }
@@ -80,14 +86,31 @@ void EndpointIndex::fillLists(PointLists& lists, const std::vector<int>& pointOf
   cursor_.assign(lists.begin_.begin(), lists.begin_.end() - 1);
   lists.positions_.resize(added_.size());
   lists.nextPresent_.resize(added_.size() + 1);
+  lists.gradients_.resize(added_.size());
+  lists.byGradient_.resize(added_.size());
   // Positions were added in ascending order, so every list comes out sorted.
-  for (int position : added_) {
+  for (std::size_t k = 0; k < added_.size(); ++k) {
+    int position = added_[k];
     int e = cursor_[static_cast<std::size_t>(pointOf[slot(position)])]++;
     lists.positions_[static_cast<std::size_t>(e)] = position;
     lists.nextPresent_[static_cast<std::size_t>(e)] = e;
+    lists.gradients_[static_cast<std::size_t>(e)] = addedGradients_[k];
     entryOf[slot(position)] = e;
   }
   lists.nextPresent_[added_.size()] = static_cast<int>(added_.size());
+  for (int point = 0; point < points_; ++point) {
+    int first = lists.begin_[static_cast<std::size_t>(point)];
+    int end = lists.begin_[static_cast<std::size_t>(point) + 1];
+    if (end - first <= PointLists::kLongList) continue;
+    auto from = lists.byGradient_.begin() + first, to = lists.byGradient_.begin() + end;
+    for (int e = first; e < end; ++e) lists.byGradient_[static_cast<std::size_t>(e)] = e;
+    // A gradient that is no number sorts last, so that the order stays strict.
+    auto rank = [&](int e) {
+      float g = lists.gradients_[static_cast<std::size_t>(e)];
+      return std::isnan(g) ? std::numeric_limits<float>::infinity() : g;
+    };
+    std::sort(from, to, [&](int a, int b) { return rank(a) < rank(b); });
+  }
 }
 
 void EndpointIndex::build() {

@@ -6,7 +6,9 @@
 // the lines starting there and one of those ending there, each in ascending
 // position, and removed positions are skipped in near-constant time, so
 // that candidates come out in the order in which a loop over ascending
-// positions would meet them.
+// positions would meet them. Long lists (many lines through one point, as
+// in a fan of rays) can also be searched by gradient, so that a search for
+// a line of nearly the same gradient need not pass every ray.
 #pragma once
 
 #include <cstdint>
@@ -30,19 +32,43 @@ class EndpointIndex {
     int next(int point, int entry);
     int position(int entry) const { return positions_[static_cast<std::size_t>(entry)]; }
 
+    // The smallest present position above `after`, and below `below`
+    // unless that is kNone, in the list of `point` that passes `accept`;
+    // otherwise `below`.
+    template <typename Accept>
+    int firstAccepted(int point, int after, int below, Accept&& accept) {
+      for (int e = find(point, after); e != kNone; e = next(point, e)) {
+        int p = position(e);
+        if (below != kNone && p >= below) break;
+        if (accept(p)) return p;
+      }
+      return below;
+    }
+
+    // The same, for an `accept` that passes only lines whose gradient g
+    // (as entered) has |g - gradient| <= reach, computed in double.
+    template <typename Accept>
+    int firstAcceptedNear(int point, int after, int below, float gradient, double reach, Accept&& accept);
+
    private:
     friend class EndpointIndex;
+    // Lists longer than this are also kept in gradient order.
+    static constexpr int kLongList = 48;
     int present(int entry);
+    bool isPresent(int entry) const { return nextPresent_[static_cast<std::size_t>(entry)] == entry; }
     std::vector<int> begin_;        // by point; one more at the end
     std::vector<int> positions_;    // all lists, one after the other
     std::vector<int> nextPresent_;  // the entry itself while present; one sentinel behind the end
+    std::vector<float> gradients_;  // by entry
+    std::vector<int> byGradient_;   // per long list: its entries in ascending gradient
   };
 
   // Empties the index for positions first..last; storage is kept for reuse.
   void reset(int first, int last);
-  // Enters the line at `position`; positions must come in ascending order.
-  // Call build() after the last one.
-  void add(int position, const LineRecord& line);
+  // Enters the line at `position` with its gradient (needed only for
+  // firstAcceptedNear); positions must come in ascending order. Call
+  // build() after the last one.
+  void add(int position, const LineRecord& line, float gradient = 0.0f);
   void build();
   // Takes the line at `position` out of both lists.
   void remove(int position);
@@ -62,6 +88,7 @@ class EndpointIndex {
   int first_ = 0;
   int points_ = 0;
   std::vector<int> added_;  // positions in the order added
+  std::vector<float> addedGradients_;
   std::vector<std::uint64_t> startKeys_, endKeys_;
   std::vector<int> startPoint_, endPoint_;      // by position - first
   std::vector<int> startEntry_, endEntry_;      // by position - first; kNone when absent
@@ -70,5 +97,39 @@ class EndpointIndex {
   std::vector<int> cursor_;
   PointLists starts_, ends_;
 };
+
+template <typename Accept>
+int EndpointIndex::PointLists::firstAcceptedNear(int point, int after, int below, float gradient, double reach,
+                                                 Accept&& accept) {
+  const int first = begin_[static_cast<std::size_t>(point)];
+  const int end = begin_[static_cast<std::size_t>(point) + 1];
+  if (end - first <= kLongList) return firstAccepted(point, after, below, accept);
+  // The gradients within reach form one stretch of the gradient order.
+  auto offset = [&](int k) {
+    return static_cast<double>(gradients_[static_cast<std::size_t>(byGradient_[static_cast<std::size_t>(k)])]) -
+           static_cast<double>(gradient);
+  };
+  int lo = first, hi = end;
+  while (lo < hi) {
+    int mid = lo + (hi - lo) / 2;
+    if (offset(mid) < -reach) lo = mid + 1; else hi = mid;
+  }
+  int stretchEnd = end;
+  for (int l = lo; l < stretchEnd;) {
+    int mid = l + (stretchEnd - l) / 2;
+    if (offset(mid) <= reach) l = mid + 1; else stretchEnd = mid;
+  }
+  // Many lines of nearly the same gradient: most of them pass, so the
+  // position order finds the first one soonest.
+  if (stretchEnd - lo > kLongList) return firstAccepted(point, after, below, accept);
+  int best = below;
+  for (int k = lo; k < stretchEnd; ++k) {
+    int e = byGradient_[static_cast<std::size_t>(k)];
+    int p = position(e);
+    if (!isPresent(e) || p <= after || (best != kNone && p >= best)) continue;
+    if (accept(p)) best = p;
+  }
+  return best;
+}
 
 }  // namespace hpgl::vectrim

@@ -103,8 +103,48 @@ std::vector<Segment> nearThreshold(Rng& rng, int n) {
   return out;
 }
 
+// Fans of rays through a few centres, on both sides of them so that the
+// centre is a start point for some and an end point for others; rays come
+// in bundles of nearly equal gradient, with copies and collinear pieces.
+std::vector<Segment> fans(Rng& rng, int n) {
+  std::vector<Segment> out;
+  const int centres = uniform(rng, 1, 3);
+  while (static_cast<int>(out.size()) < n) {
+    int cx = 1000 * uniform(rng, 0, centres - 1), cy = 0;
+    int dx = uniform(rng, -3000, 3000), dy = uniform(rng, -3000, 3000);
+    if (dx == 0 && dy == 0) continue;
+    if (centres > 1 && uniform(rng, 0, 30) == 0) {
+      // Copies of a line from one centre to the next: both of its end
+      // points have long lists.
+      for (int c = uniform(rng, 1, 8); c > 0; --c) out.push_back({0, 0, 1000, 0, uniform(rng, 1, 6)});
+      continue;
+    }
+    int bundle = uniform(rng, 1, 6);
+    for (int b = 0; b < bundle; ++b) {
+      int ex = dx + uniform(rng, -1, 1), ey = dy + uniform(rng, -1, 1);
+      if (ex == 0 && ey == 0) continue;
+      int kind = uniform(rng, 0, 5);
+      if (kind == 0) {
+        out.push_back({cx, cy, cx + ex / 2, cy + ey / 2, uniform(rng, 1, 6)});  // shorter, same direction
+      } else if (kind == 1) {
+        out.push_back({cx + ex, cy + ey, cx + 2 * ex, cy + 2 * ey, 1});  // continues a ray
+      } else {
+        out.push_back({cx, cy, cx + ex, cy + ey, uniform(rng, 1, 6)});
+      }
+      if (kind == 2) out.push_back(out.back());
+    }
+  }
+  out.resize(static_cast<std::size_t>(n));
+  for (Segment& s : out)
+    if (s.x1 == s.x2 && s.y1 == s.y2) s.x2 += 1;
+  std::shuffle(out.begin(), out.end(), rng);
+  return out;
+}
+
 std::vector<Segment> generate(Rng& rng, int kind, int n) {
-  switch (kind % 6) {
+  switch (kind % 7) {
+    case 5:
+      return fans(rng, n);
     case 0:
       return gridSegments(rng, n, uniform(rng, 2, 12));
     case 1:
@@ -265,7 +305,8 @@ TEST(LiteralEquivalence, DoubleLineSearchGivesTheSameTableAndConsole) {
     }
     LineTable mine = testing::makeTable(segments), ref = testing::makeTable(segments);
     const int total = mine.count;
-    float threshold = pickThreshold(rng, testing::gradients(mine));
+    // A threshold of 0 leaves only the exact copies.
+    float threshold = seed % 4 == 0 ? 0.0f : pickThreshold(rng, testing::gradients(mine));
     CapturedConsole mineConsole, refConsole;
     int mineCount = eliminateDoubleLines(mine, threshold, mineConsole.console());
     int refCount = literal::eliminateDoubleLines(ref, threshold, refConsole.console());
