@@ -1,0 +1,36 @@
+// The optimizer's command line: usage text, the file checks, the overwrite
+// question and the options /D /S /P /Mxx /N /A.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/console.h"
+#include "vectrim/optimizer_options.h"
+
+namespace hpgl::vectrim {
+
+struct FileNames {
+  std::string input;
+  std::string output;
+};
+
+// Whether the run goes on; when it does not, the program's exit status:
+// 0 after --help or --version, 2 when a check ends the run.
+struct CommandLineResult {
+  bool goOn;
+  int exitStatus;
+};
+
+inline constexpr int kEndedByCommandLine = 2;
+
+// Fills `options` (defaults first, then the options found) and `names` from
+// the words of the command line, printing every message before it returns.
+// `readKey` answers the overwrite question: a key code, or -1 at end of input.
+CommandLineResult parseCommandLine(const std::vector<std::string>& words, OptimizerOptions& options,
+                                   FileNames& names, Console& console, const std::function<int()>& readKey);
+
+void printUsage(Console& console);
+
+}  // namespace hpgl::vectrim

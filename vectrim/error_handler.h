@@ -1,0 +1,15 @@
+// The optimizer's general error handler: the console report of a failure
+// that ends the run. The caller closes the files and ends the run with exit
+// status 1.
+#pragma once
+
+#include "common/console.h"
+
+namespace hpgl::vectrim {
+
+// Ends the open console line, prints " FATAL ERROR " and the message lines
+// of the failure number (the "Error No." line for numbers without a message
+// of their own).
+void reportFailure(int number, Console& console);
+
+}  // namespace hpgl::vectrim

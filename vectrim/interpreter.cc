@@ -1,0 +1,371 @@
+// The optimizer's HPGL interpreter: see interpreter.h.
+#include "vectrim/interpreter.h"
+
+#include <cmath>
+#include <string>
+
+#include "common/number_text.h"
+#include "common/rounding.h"
+#include "hpgl/number_conversion.h"
+#include "hpgl/scanner.h"
+
+namespace hpgl::vectrim {
+namespace {
+
+using Scanner = HpglScanner<float, std::int32_t>;
+
+struct Point {
+  std::int32_t x, y;
+};
+
+constexpr Point kDefaultP1{603, 521};
+constexpr Point kDefaultP2{10603, 7721};
+
+// Integers in the output go through a 32-bit float, like every number the
+// optimizer writes: up to seven digits they show as plain digits.
+void appendInteger(std::string& line, std::int32_t value) {
+  appendTrimmedNumberText(line, static_cast<float>(value));
+}
+
+// A token with its leading blanks removed.
+std::string_view withoutLeadingBlanks(std::string_view token) {
+  std::size_t start = token.find_first_not_of(' ');
+  return start == std::string_view::npos ? std::string_view() : token.substr(start);
+}
+
+class Interpreter {
+ public:
+  Interpreter(std::string_view input, LineTable& table, OutputFile& out, Console& console)
+      : scanner_(input, '\0'), table_(table), out_(out), console_(console) {}
+
+  ReadingResult run() {
+    out_.writeLine("IN;SP1;");
+    while (std::optional<std::uint16_t> pair = scanner_.nextMnemonic()) dispatch(*pair);
+    return result_;
+  }
+
+ private:
+  void dispatch(std::uint16_t pair) {
+    switch (pair) {
+      case mnemonic("AA"):
+        arc(false);
+        break;
+      case mnemonic("AR"):
+        arc(true);
+        break;
+      case mnemonic("CA"):
+        penCommand("CA");
+        break;
+      case mnemonic("CS"):
+        penCommand("CS");
+        break;
+      case mnemonic("CI"):
+        circle();
+        break;
+      case mnemonic("CP"):
+        characterPlot();
+        break;
+      case mnemonic("DF"):
+        scanner_.relativeMode = false;
+        scanner_.resetLabelTerminator();
+        break;
+      case mnemonic("DI"):
+        twoTokens("DI");
+        break;
+      case mnemonic("DR"):
+        twoTokens("DR");
+        break;
+      case mnemonic("SI"):
+        twoTokens("SI");
+        break;
+      case mnemonic("SR"):
+        twoTokens("SR");
+        break;
+      case mnemonic("DT"): {
+        char terminator = scanner_.readRaw();
+        scanner_.setLabelTerminator(terminator);
+        out_.writeLine(std::string("DT") + terminator);
+        break;
+      }
+      case mnemonic("IP"):
+        inputP1P2();
+        break;
+      case mnemonic("IN"):
+        scanner_.movePending = true;
+        p1_ = kDefaultP1;
+        p2_ = kDefaultP2;
+        scanner_.relativeMode = false;
+        scanner_.resetLabelTerminator();
+        break;
+      case mnemonic("LB"):
+        label();
+        break;
+      case mnemonic("PA"):
+        scanner_.relativeMode = false;
+        pointList();
+        break;
+      case mnemonic("PR"):
+        scanner_.relativeMode = true;
+        pointList();
+        break;
+      case mnemonic("PU"):
+        scanner_.movePending = true;
+        pointList();
+        break;
+      case mnemonic("PD"):
+        scanner_.movePending = false;
+        pointList();
+        break;
+      case mnemonic("RO"): {
+        std::string line = "RO";
+        appendInteger(line, scanner_.readInteger());
+        out_.writeLine(line + ";");
+        break;
+      }
+      case mnemonic("SA"):
+        out_.writeLine("SA");
+        break;
+      case mnemonic("SS"):
+        out_.writeLine("SS");
+        break;
+      case mnemonic("SC"):
+        scale();
+        break;
+      case mnemonic("SL"): {
+        std::string token = scanner_.readToken();
+        out_.writeLine("SL" + std::string(withoutLeadingBlanks(token)));
+        break;
+      }
+      case mnemonic("SP"):
+        selectPen();
+        break;
+      case mnemonic("TL"):
+        tickLength();
+        break;
+      case mnemonic("XT"):
+        out_.writeLine(positionPrefix() + "PD;XT;PU;");
+        break;
+      case mnemonic("YT"):
+        out_.writeLine(positionPrefix() + "PD;YT;PU;");
+        break;
+      default:
+        break;  // not a command of the table: no effect
+    }
+  }
+
+  std::string penSelection() const {
+    std::string text = "SP";
+    appendInteger(text, pen_);
+    return text + ";";
+  }
+
+  // Selects the command's pen and lifts it to the current position.
+  std::string positionPrefix() const {
+    std::string text = penSelection() + "PU";
+    appendInteger(text, scanner_.positionX);
+    text += ",";
+    appendInteger(text, scanner_.positionY);
+    return text + ";";
+  }
+
+  void penCommand(const char* name) {
+    std::string line = penSelection() + name;
+    appendInteger(line, scanner_.readInteger());
+    out_.writeLine(line + ";");
+  }
+
+  void pointList() {
+    scanner_.readPointList([this](int) { return scanner_.readInteger(); },
+                           [this](std::int32_t x, std::int32_t y) {
+                             scanner_.positionX = x;
+                             scanner_.positionY = y;
+                           },
+                           [this](std::int32_t x, std::int32_t y) { draw(x, y); });
+  }
+
+  void draw(std::int32_t x, std::int32_t y) {
+    if (x == scanner_.positionX && y == scanner_.positionY) {
+      ++result_.zeroLengthCount;
+      return;
+    }
+    table_.store(scanner_.positionX, scanner_.positionY, x, y, pen_);
+    scanner_.positionX = x;
+    scanner_.positionY = y;
+    if (table_.count % 50 == 0) console_.dot();
+  }
+
+  void arc(bool relative) {
+    std::int32_t centreX = scanner_.readInteger();
+    std::int32_t centreY = scanner_.readInteger();
+    std::int32_t sweep = scanner_.readInteger();
+    std::int32_t chordAngle = 5;
+    if (scanner_.hasMoreParameters()) {
+      chordAngle = scanner_.readInteger();
+      if (chordAngle < -360 || chordAngle > 360 || (chordAngle > -5 && chordAngle < 5)) chordAngle = 5;
+    }
+    std::string line = positionPrefix() + (relative ? "PD;AR" : "PD;AA");
+    appendInteger(line, centreX);
+    line += ",";
+    appendInteger(line, centreY);
+    line += ",";
+    appendInteger(line, sweep);
+    line += ",";
+    appendInteger(line, chordAngle);
+    out_.writeLine(line + ";");
+
+    // Only the end of the arc matters here: the following points continue
+    // from it. The plotter that draws the output draws the arc itself.
+    const double radiansPerDegree = static_cast<double>(static_cast<float>(std::atan(1.0) / 45.0));
+    double currentX = scanner_.positionX;
+    double currentY = scanner_.positionY;
+    double mx = relative ? currentX + centreX : centreX;
+    double my = relative ? currentY + centreY : centreY;
+    double vx = currentX - mx;
+    double vy = currentY - my;
+    double radius = static_cast<double>(toFloat(std::sqrt(vx * vx + vy * vy)));
+    double start;
+    if (vx == 0) {
+      start = vy > 0 ? 90.0 : -90.0;
+    } else {
+      start = std::atan(vy / vx) / radiansPerDegree;
+      if (vx < 0) start += 180.0;
+    }
+    double end = (start + sweep) * radiansPerDegree;
+    scanner_.positionX = roundToInt32(mx + radius * std::cos(end));
+    scanner_.positionY = roundToInt32(my + radius * std::sin(end));
+    scanner_.movePending = false;
+  }
+
+  void circle() {
+    std::int32_t radius = scanner_.readInteger();
+    // The chord angle is passed on as read, without the arcs' limits.
+    std::int32_t chordAngle = scanner_.hasMoreParameters() ? scanner_.readInteger() : 5;
+    scanner_.movePending = true;
+    std::string line = positionPrefix() + "CI";
+    appendInteger(line, radius);
+    line += ",";
+    appendInteger(line, chordAngle);
+    out_.writeLine(line + ";");
+  }
+
+  void characterPlot() {
+    float spaces = scanner_.readNumber();
+    std::string line = positionPrefix() + "CP";
+    if (scanner_.hasMoreParameters()) {
+      float lines = scanner_.readNumber();
+      line += numberText(spaces) + "," + numberText(lines);
+    }
+    labelFollowsCp_ = true;
+    out_.writeLine(line + ";");
+  }
+
+  void twoTokens(const char* name) {
+    std::string first = scanner_.readToken();
+    std::string line = penSelection() + name;
+    if (scanner_.current != ';') {
+      std::string second = scanner_.readToken();
+      line += withoutLeadingBlanks(first);
+      line += withoutLeadingBlanks(second);
+    }
+    out_.writeLine(line);
+  }
+
+  void inputP1P2() {
+    std::int32_t dx = wrappingSub(p2_.x, p1_.x);
+    std::int32_t dy = wrappingSub(p2_.y, p1_.y);
+    std::int32_t p1x = scanner_.readInteger();
+    if (!scanner_.hasMoreParameters()) {
+      p1_ = kDefaultP1;
+      p2_ = kDefaultP2;
+    } else {
+      std::int32_t p1y = scanner_.readInteger();
+      std::int32_t p2x = scanner_.readInteger();
+      p1_ = {p1x, p1y};
+      if (scanner_.hasMoreParameters()) {
+        p2_ = {p2x, scanner_.readInteger()};
+      } else {
+        // The scaling rectangle keeps its size and moves to the new P1.
+        p2_ = {wrappingAdd(p1x, dx), wrappingAdd(p1y, dy)};
+      }
+    }
+    std::string line = "IP";
+    appendInteger(line, p1_.x);
+    line += ",";
+    appendInteger(line, p1_.y);
+    line += ",";
+    appendInteger(line, p2_.x);
+    line += ",";
+    appendInteger(line, p2_.y);
+    out_.writeLine(line + ";");
+  }
+
+  void label() {
+    std::string text = scanner_.readLabelText();
+    scanner_.movePending = true;
+    std::string line = labelFollowsCp_ ? std::string() : positionPrefix();
+    labelFollowsCp_ = false;
+    out_.writeLine(line + "LB" + text);
+  }
+
+  void scale() {
+    std::int32_t xMin = scanner_.readInteger();
+    if (!scanner_.hasMoreParameters()) {
+      p1_ = kDefaultP1;
+      p2_ = kDefaultP2;
+      out_.writeLine("SC;");
+      return;
+    }
+    std::int32_t xMax = scanner_.readInteger();
+    std::int32_t yMin = scanner_.readInteger();
+    std::int32_t yMax = scanner_.readInteger();
+    std::string line = "SC";
+    appendInteger(line, xMin);
+    line += ",";
+    appendInteger(line, xMax);
+    line += ",";
+    appendInteger(line, yMin);
+    line += ",";
+    appendInteger(line, yMax);
+    out_.writeLine(line + ";");
+  }
+
+  void selectPen() {
+    char s = scanner_.readCharacter();
+    double value = static_cast<double>(toFloat(convertNumberText(std::string_view(&s, 1))));
+    std::int32_t pen = roundToInt32(value);
+    pen_ = static_cast<std::int16_t>(pen < 1 || pen > 6 ? 1 : pen);
+    table_.penCounters[static_cast<std::size_t>(pen_)] = -1;
+    scanner_.movePending = true;
+  }
+
+  void tickLength() {
+    float positive = scanner_.readNumber();
+    if (scanner_.hasMoreParameters()) {
+      float negative = scanner_.readNumber();
+      out_.writeLine("TL" + numberText(positive) + "," + numberText(negative) + ";");
+    } else if (positive == 0) {
+      out_.writeLine("TL");
+    } else {
+      out_.writeLine("TL" + numberText(positive) + ";");
+    }
+  }
+
+  Scanner scanner_;
+  LineTable& table_;
+  OutputFile& out_;
+  Console& console_;
+  std::int16_t pen_ = 1;
+  Point p1_ = kDefaultP1;
+  Point p2_ = kDefaultP2;
+  bool labelFollowsCp_ = false;
+  ReadingResult result_;
+};
+
+}  // namespace
+
+ReadingResult interpretHpgl(std::string_view input, LineTable& table, OutputFile& out, Console& console) {
+  Interpreter interpreter(input, table, out, console);
+  return interpreter.run();
+}
+
+}  // namespace hpgl::vectrim

@@ -1,0 +1,127 @@
+// The per-pen passes: see pen_passes.h.
+#include "vectrim/pen_passes.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "common/failure.h"
+#include "vectrim/collinear_join.h"
+#include "vectrim/vector_writer.h"
+
+namespace hpgl::vectrim {
+namespace {
+
+constexpr int kPens = 6;
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+// The pen with the fewest lines, ties to the lower number; 0 when no pen
+// has a line left.
+int selectPen(const LineTable& table) {
+  std::int32_t fewest = 1000000000;
+  int selected = 0;
+  for (int p = 1; p <= kPens; ++p) {
+    std::int32_t lines = table.penCounters[at(p)];
+    if (lines >= 1 && lines < fewest) {
+      fewest = lines;
+      selected = p;
+    }
+  }
+  return selected;
+}
+
+// Moves the lines of `pen` to slots 1..m, keeping their relative order.
+void gather(LineTable& table, int pen, int remaining) {
+  int first = 1;
+  while (first <= remaining && table[first].pen != pen) ++first;
+  if (first > remaining) return;
+  table.swapLines(1, first);
+  int nextSlot = 2;
+  for (int k = 2; k <= remaining; ++k) {
+    if (table[k].pen == pen) {
+      table.swapLines(k, nextSlot);
+      ++nextSlot;
+    }
+  }
+}
+
+// Sorts and joins lines 1..count; returns the number connected.
+int join(LineTable& table, const OptimizerOptions& options, SortState& sortState, Console& console) {
+  const int n = table.count;
+  std::vector<float> gradientList(at(n) + 1, 0.0f);
+  for (int k = 1; k <= n; ++k) gradientList[at(k)] = table.gradient(k);
+  int connected;
+  if (options.fastJoining) {
+    std::vector<int> orderList(at(n) + 1, 0);
+    for (int p = 1; p <= n; ++p) orderList[at(p)] = p;
+    console.lineBreak();
+    console.text("Sorting");
+    sortState.callCounter = 0;
+    sortByGradient(orderList, gradientList, 1, n, sortState, console);
+    console.lineBreak();
+    console.line("Connecting Lines");
+    connected = fastJoin(table, gradientList, orderList, options.angleThreshold, console);
+  } else {
+    console.lineBreak();
+    console.line("Connecting Lines");
+    connected = slowJoin(table, gradientList, options.angleThreshold, console);
+  }
+  return connected;
+}
+
+}  // namespace
+
+int runPenPasses(LineTable& table, int announcedPens, const OptimizerOptions& options, SortState& sortState,
+                 const OutputTarget& output, Console& console) {
+  const bool perPen = announcedPens >= 2;
+  if (perPen) {
+    for (int k = 1; k <= table.count; ++k) ++table.penCounters[at(table[k].pen)];
+    for (int p = 1; p <= kPens; ++p) {
+      if (table.penCounters[at(p)] >= 1) {
+        console.text(" Pen");
+        console.number(p);
+        console.text(":");
+        console.number(table.penCounters[at(p)]);
+        console.line("lines");
+      }
+    }
+  }
+
+  int connected = 0;
+  int remaining = table.count;
+  for (int pass = 1; pass <= kPens; ++pass) {
+    if (remaining < 1) remaining = 1;
+    table.resize(remaining);
+    int pen = 1;
+    int passLines = 0;
+    if (perPen) {
+      pen = selectPen(table);
+      if (pen == 0) break;
+      passLines = table.penCounters[at(pen)];
+      gather(table, pen, remaining);
+      table.count = passLines;
+      console.text(" Optimizing Pen");
+      console.number(pen);
+    }
+
+    if (options.noJoining) {
+      console.line(" --- no action");
+    } else {
+      connected += join(table, options, sortState, console);
+    }
+
+    console.lineBreak();
+    console.line("Writing output");
+    writePass(table, pen, options.chainOutput, output, console);
+    if (!perPen) break;
+
+    // Retire the pen: its lines, removed ones included, go behind the
+    // lines of the other pens, and the next resize cuts them off.
+    for (int k = 1; k <= passLines; ++k) table.swapLines(k, remaining - k + 1);
+    remaining -= passLines;
+    table.penCounters[at(pen)] = 0;
+  }
+  return connected;
+}
+
+}  // namespace hpgl::vectrim

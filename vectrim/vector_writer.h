@@ -1,0 +1,22 @@
+// The vector output writer: appends one pen pass's lines to the output as
+// HPGL, after one pen selection: one pen-up move and pen-down stroke per
+// line, or with /A as chains in which every line that continues at the
+// pen's current point is drawn without lifting the pen.
+#pragma once
+
+#include "common/console.h"
+#include "common/platform.h"
+#include "vectrim/line_table.h"
+#include "vectrim/output_target.h"
+
+namespace hpgl::vectrim {
+
+// Opens the output for appending, writes "SP<pen>;" and lines 1..count of
+// the table, prints a line break and closes the output.
+void writePass(const LineTable& table, int pen, bool chainOutput, const OutputTarget& target, Console& console);
+
+// Lines 1..count of the table only, into an open file.
+void writePlainLines(const LineTable& table, OutputFile& out);
+void writeChainLines(const LineTable& table, OutputFile& out);
+
+}  // namespace hpgl::vectrim
