@@ -1,0 +1,160 @@
+// Tests of the line table: storing and its limit, orientation, swaps,
+// compaction and the two line measures.
+#include "vectrim/line_table.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "common/failure.h"
+
+namespace hpgl::vectrim {
+namespace {
+
+struct Line {
+  std::int32_t x1, y1, x2, y2;
+  int pen = 1;
+  bool operator==(const Line&) const = default;
+};
+
+LineTable tableOf(const std::vector<Line>& lines) {
+  LineTable table;
+  for (const Line& l : lines) table.store(l.x1, l.y1, l.x2, l.y2, static_cast<std::int16_t>(l.pen));
+  table.count -= 1;
+  return table;
+}
+
+std::vector<Line> contents(const LineTable& table) {
+  std::vector<Line> lines;
+  for (int k = 1; k <= table.count; ++k) {
+    const LineRecord& r = table[k];
+    lines.push_back({r.x1, r.y1, r.x2, r.y2, r.pen});
+  }
+  return lines;
+}
+
+TEST(LineTable, NormalisationRunsFromTheSmallerEndPoint) {
+  LineTable table = tableOf({{10, 50, 10, 20, 2},
+                             {30, 5, 0, 9, 3},
+                             {0, 0, 100, 0},
+                             {100, 0, 0, 0},
+                             {-5, -7, -5, -9},
+                             {-3, 4, -8, 4}});
+  table.normaliseOrientation();
+  EXPECT_EQ(contents(table), (std::vector<Line>{{10, 20, 10, 50, 2},
+                                                {0, 9, 30, 5, 3},
+                                                {0, 0, 100, 0},
+                                                {0, 0, 100, 0},
+                                                {-5, -9, -5, -7},
+                                                {-8, 4, -3, 4}}));
+}
+
+TEST(LineTable, CapacityGrowsInStepsOfElevenAndStopsAtTheLimit) {
+  LineTable table;
+  EXPECT_EQ(table.capacity(), 3000);
+  for (int k = 1; k <= 3000; ++k) table.store(k, 0, k, 1, 1);
+  EXPECT_EQ(table.capacity(), 3000);
+  table.store(0, 0, 1, 1, 2);
+  EXPECT_EQ(table.capacity(), 3011);
+  for (int k = 3002; k <= 3012; ++k) table.store(k, 0, k, 1, 1);
+  EXPECT_EQ(table.capacity(), 3022);
+  for (int k = 3013; k <= 32766; ++k) table.store(k, 0, k, 1, 1);
+  EXPECT_EQ(table.capacity(), 32766);
+  EXPECT_EQ(table.count, 32767);
+  try {
+    table.store(1, 2, 3, 4, 1);
+    FAIL() << "the 32767th line was stored";
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.number, 101);
+  }
+  EXPECT_EQ(table.count, 32767);
+  // Growth kept every record in its slot.
+  EXPECT_EQ(table[3001].pen, 2);
+  EXPECT_EQ(table[32766].x1, 32766);
+  EXPECT_EQ(table[1].x1, 1);
+}
+
+TEST(LineTable, SwapsMoveWholeRecordsAndASelfSwapChangesNothing) {
+  LineTable table = tableOf({{1, 2, 3, 4, 1}, {5, 6, 7, 8, 6}});
+  table.swapLines(2, 2);
+  EXPECT_EQ(contents(table), (std::vector<Line>{{1, 2, 3, 4, 1}, {5, 6, 7, 8, 6}}));
+  table.swapLines(1, 2);
+  EXPECT_EQ(contents(table), (std::vector<Line>{{5, 6, 7, 8, 6}, {1, 2, 3, 4, 1}}));
+}
+
+TEST(LineTable, CompactKeepsLiveLinesInOrder) {
+  const std::vector<Line> lines = {{0, 0, 1, 0, 1}, {0, 0, 2, 0, 2}, {0, 0, 3, 0, 3}, {0, 0, 4, 0, 4}, {0, 0, 5, 0, 5}};
+  {
+    LineTable table = tableOf(lines);
+    table.compact([](int) { return true; });
+    EXPECT_EQ(contents(table), lines);
+  }
+  {
+    LineTable table = tableOf(lines);
+    table.compact([](int) { return false; });
+    EXPECT_EQ(table.count, 0);
+  }
+  {
+    // Liveness by a mark list, as after the double-line search.
+    LineTable table = tableOf(lines);
+    std::vector<int> marks = {0, 0, -1, 0, -1, -1};
+    table.compact([&](int k) { return marks[static_cast<std::size_t>(k)] != 0; });
+    EXPECT_EQ(contents(table), (std::vector<Line>{{0, 0, 2, 0, 2}, {0, 0, 4, 0, 4}, {0, 0, 5, 0, 5}}));
+    // The removed lines stand behind, in some order.
+    std::vector<int> behind = {table[4].pen, table[5].pen};
+    std::sort(behind.begin(), behind.end());
+    EXPECT_EQ(behind, (std::vector<int>{1, 3}));
+  }
+  {
+    // Liveness by zeroing, as in the fast joining.
+    LineTable table = tableOf(lines);
+    table.removeByZeroing(1);
+    table.removeByZeroing(4);
+    EXPECT_TRUE(LineTable::isZeroed(table[1]));
+    table.compact([&](int k) { return !LineTable::isZeroed(table[k]); });
+    EXPECT_EQ(contents(table), (std::vector<Line>{{0, 0, 2, 0, 2}, {0, 0, 3, 0, 3}, {0, 0, 5, 0, 5}}));
+  }
+}
+
+TEST(LineTable, ResizeKeepsTheFirstSlots) {
+  LineTable table = tableOf({{0, 0, 1, 0, 1}, {0, 0, 2, 0, 2}, {0, 0, 3, 0, 3}});
+  table.resize(2);
+  EXPECT_EQ(table.capacity(), 2);
+  EXPECT_EQ(table[2].pen, 2);
+}
+
+TEST(LineTable, Gradient) {
+  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  LineTable table = tableOf({{0, 5, 100, 5},
+                             {7, 0, 7, 100},
+                             {0, 0, 10, 10},
+                             {0, 10, 10, 0},
+                             {0, 0, 100, 1},
+                             {0, 0, 1, -100000},
+                             {kMin, 0, kMax, 1}});
+  EXPECT_EQ(table.gradient(1), 0.0f);
+  EXPECT_EQ(table.gradient(2), 90.0f);
+  EXPECT_EQ(table.gradient(3), 45.0f);
+  EXPECT_EQ(table.gradient(4), -45.0f);
+  EXPECT_FLOAT_EQ(table.gradient(5), 0.5729387f);
+  EXPECT_GT(table.gradient(6), -90.0f);
+  EXPECT_LT(table.gradient(6), -89.999f);
+  // The x difference wraps around to -1 as a 32-bit integer.
+  EXPECT_EQ(table.gradient(7), -45.0f);
+  EXPECT_EQ(degreesPerRadian(), 57.29578f);
+}
+
+TEST(LineTable, SquaredLengthIsRoundedToFloat) {
+  LineTable table = tableOf({{0, 0, 3, 4}, {-3, -4, 0, 0}, {0, 0, 16777217, 0}, {0, 0, 1, 1}});
+  EXPECT_EQ(table.squaredLength(1), 25.0f);
+  EXPECT_EQ(table.squaredLength(2), 25.0f);
+  EXPECT_EQ(table.squaredLength(3), static_cast<float>(16777217.0 * 16777217.0));
+  EXPECT_EQ(table.squaredLength(4), 2.0f);
+}
+
+}  // namespace
+}  // namespace hpgl::vectrim
