@@ -6,6 +6,8 @@
 # ../shared/corpus beside the repository). Crash, leak and timeout inputs are
 # written to fuzz/out/<target>/; a run of more than a second on one input
 # counts as a hang. Exits non-zero when any target found something.
+# FUZZ_FLAGS adds libFuzzer flags, e.g. "-fork=4 -ignore_timeouts=1" to go
+# on after a finding and collect them all.
 set -u
 
 if [ $# -lt 2 ]; then
@@ -36,10 +38,10 @@ for target in $targets; do
   existing=""
   for s in $seeds; do [ -d "$s" ] && existing="$existing $s"; done
   echo "== $target: $seconds s"
-  # shellcheck disable=SC2086  # the seed folders are separate arguments
+  # shellcheck disable=SC2086  # the seed folders and flags are separate arguments
   "$build/fuzz/$target" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 \
     -max_len=16384 -dict="$repo/fuzz/hpgl.dict" -print_final_stats=1 \
-    -artifact_prefix="$dir/" "$dir/corpus" $existing > "$dir/log.txt" 2>&1
+    -artifact_prefix="$dir/" ${FUZZ_FLAGS:-} "$dir/corpus" $existing > "$dir/log.txt" 2>&1
   rc=$?
   # The last status line holds the executions and the coverage figures.
   grep -E '^#[0-9]+' "$dir/log.txt" | tail -n 1

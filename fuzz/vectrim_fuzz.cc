@@ -1,0 +1,135 @@
+// Fuzz target for vectrim's whole path in memory: interpreter, orientation,
+// /D, the per-pen passes with sort and joining, and the vector writer, with
+// the options chosen by the first byte. A failure number is a defined end of
+// the run; any other exception, a crash, a sanitizer report or a run of more
+// than a second is a defect.
+//
+// Without joining and double removal the output must draw exactly the lines
+// of the input: the vector sections (the output after the pass-through text)
+// are read back and compared with the stored lines, as a multiset of
+// undirected segments with their pens.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "common/console.h"
+#include "common/failure.h"
+#include "common/platform.h"
+#include "vectrim/error_handler.h"
+#include "vectrim/interpreter.h"
+#include "vectrim/line_table.h"
+#include "vectrim/optimizer_options.h"
+#include "vectrim/output_target.h"
+#include "vectrim/run.h"
+
+namespace {
+
+using namespace hpgl;
+using namespace hpgl::vectrim;
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+std::FILE* discardingStream() {
+  static std::FILE* stream = [] {
+    cookie_io_functions_t functions{};
+    functions.write = [](void*, const char*, std::size_t size) -> ssize_t { return static_cast<ssize_t>(size); };
+    return fopencookie(nullptr, "w", functions);
+  }();
+  return stream;
+}
+
+OptimizerOptions optionsFor(std::uint8_t choice) {
+  OptimizerOptions options;
+  options.eliminateDoubles = (choice & 1) != 0;
+  options.fastJoining = (choice & 2) == 0;
+  options.ignorePens = (choice & 4) != 0;
+  options.noJoining = (choice & 8) != 0;
+  options.chainOutput = (choice & 16) != 0;
+  static constexpr float kThresholds[] = {0.01f, 0.0f, 0.5f, 5.0f, 90.0f, -1.0f, 1e30f, 1e-7f};
+  options.angleThreshold = kThresholds[choice >> 5];
+  return options;
+}
+
+using Segment = std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, int>;
+
+// Undirected: the smaller end point first.
+Segment segmentOf(const LineRecord& r, int pen) {
+  if (std::tie(r.x2, r.y2) < std::tie(r.x1, r.y1)) return {r.x2, r.y2, r.x1, r.y1, pen};
+  return {r.x1, r.y1, r.x2, r.y2, pen};
+}
+
+// Every pen-down line of `text`, read the way vectrim reads its input.
+std::vector<LineRecord> readLines(std::string_view text, LineTable& table, Console& console) {
+  std::string ignored;
+  OutputFile out;
+  out.openMemory(&ignored);
+  interpretHpgl(text, table, out, console);
+  std::vector<LineRecord> lines;
+  for (int k = 1; k < table.count; ++k) lines.push_back(table[k]);
+  return lines;
+}
+
+// Up to seven digits a coordinate's float number text is exact.
+bool writtenExactly(const LineRecord& r) {
+  auto fits = [](std::int32_t v) { return v > -10000000 && v < 10000000; };
+  return fits(r.x1) && fits(r.y1) && fits(r.x2) && fits(r.y2);
+}
+
+void checkSameLines(std::string_view input, const std::string& output, const OptimizerOptions& options,
+                    Console& console) {
+  LineTable original;
+  std::string passThrough;
+  std::vector<LineRecord> stored;
+  {
+    OutputFile out;
+    out.openMemory(&passThrough);
+    interpretHpgl(input, original, out, console);
+    out.close();
+    for (int k = 1; k < original.count; ++k) stored.push_back(original[k]);
+  }
+  check(output.starts_with(passThrough));
+  if (!std::all_of(stored.begin(), stored.end(), writtenExactly)) return;
+  int announced = 0;
+  for (int pen = 1; pen <= 6; ++pen) announced += original.penCounters[static_cast<std::size_t>(pen)] != 0;
+  bool onePen = options.ignorePens || announced < 2;
+
+  LineTable reread;
+  std::vector<LineRecord> written = readLines(std::string_view(output).substr(passThrough.size()), reread, console);
+  std::vector<Segment> expected, actual;
+  for (const LineRecord& r : stored) expected.push_back(segmentOf(r, onePen ? 1 : r.pen));
+  for (const LineRecord& r : written) actual.push_back(segmentOf(r, r.pen));
+  std::sort(expected.begin(), expected.end());
+  std::sort(actual.begin(), actual.end());
+  check(expected == actual);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  OptimizerOptions options = optionsFor(data[0]);
+  std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+  Console console(discardingStream());
+  std::string output;
+  bool ended = false;
+  try {
+    optimizePlot(input, options, OutputTarget{"FUZZ.PLT", &output}, console);
+    ended = true;
+  } catch (const Failure& failure) {
+    reportFailure(failure.number, console);
+  }
+  if (ended) {
+    check(output.starts_with("IN;SP1;\r\n"));
+    if (options.noJoining && !options.eliminateDoubles) checkSameLines(input, output, options, console);
+  }
+  return 0;
+}
