@@ -45,6 +45,18 @@ inline std::string expandDir(std::string text, const std::string& dir) {
   return text;
 }
 
+// Where two texts first differ, with some context; empty when they are
+// equal. For outputs too large for a readable diff.
+inline std::string firstDifference(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return "";
+  std::size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  std::size_t from = at < 40 ? 0 : at - 40;
+  return "sizes " + std::to_string(actual.size()) + " and " + std::to_string(expected.size()) +
+         ", first difference at byte " + std::to_string(at) + ": \"" + actual.substr(from, 80) + "\" instead of \"" +
+         expected.substr(from, 80) + "\"";
+}
+
 // Every regular file of the folder (not below it) with its content.
 inline std::map<std::string, std::string> filesIn(const std::string& dir) {
   std::map<std::string, std::string> files;
