@@ -10,7 +10,7 @@ set -eu
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build}
 VECTRIM=$(realpath "${VECTRIM:-$BUILD/vectrim/vectrim}")
-REPEAT=${REPEAT:-5}
+REPEAT=${REPEAT:-7}
 LINES=32766
 
 if [ ! -x "$VECTRIM" ]; then
@@ -69,6 +69,14 @@ generate() {
       }
       for (i = n - 1; i > 0; i--) { j = int(rand() * (i + 1)); t = a[i]; a[i] = a[j]; a[j] = t }
       for (i = 0; i < n; i++) printf "SP1;PU%s;\n", a[i]
+    } else if (kind == "fan") {
+      # Rays from one point in every direction, some of them copies: long
+      # end-point lists of many gradients.
+      for (i = 0; i < n; i++) {
+        if (i > 0 && rand() < 0.1) { put(1, 5000, 5000, x, y); continue }
+        x = r(0, 10000); y = r(0, 10000); if (x == 5000 && y == 5000) x++
+        put(1, 5000, 5000, x, y)
+      }
     } else if (kind == "pens6") {
       # Grid lines cut into pieces of 10, horizontal and vertical, on six
       # pens, in random order: many equal gradients, much to join.
@@ -80,7 +88,7 @@ generate() {
   }' > "$2"
 }
 
-inputs=(random horizontal vertical chain doubles pens6)
+inputs=(random horizontal vertical chain doubles pens6 fan)
 for kind in "${inputs[@]}"; do generate "$kind" "${kind^^}.PLT"; done
 
 # Best wall time of REPEAT runs, in milliseconds.

@@ -98,18 +98,23 @@ void EndpointIndex::fillLists(PointLists& lists, const std::vector<int>& pointOf
     entryOf[slot(position)] = e;
   }
   lists.nextPresent_[added_.size()] = static_cast<int>(added_.size());
+  lists.sortedGradients_.resize(added_.size());
   for (int point = 0; point < points_; ++point) {
     int first = lists.begin_[static_cast<std::size_t>(point)];
     int end = lists.begin_[static_cast<std::size_t>(point) + 1];
     if (end - first <= PointLists::kLongList) continue;
-    auto from = lists.byGradient_.begin() + first, to = lists.byGradient_.begin() + end;
-    for (int e = first; e < end; ++e) lists.byGradient_[static_cast<std::size_t>(e)] = e;
     // A gradient that is no number sorts last, so that the order stays strict.
-    auto rank = [&](int e) {
+    byGradient_.clear();
+    for (int e = first; e < end; ++e) {
       float g = lists.gradients_[static_cast<std::size_t>(e)];
-      return std::isnan(g) ? std::numeric_limits<float>::infinity() : g;
-    };
-    std::sort(from, to, [&](int a, int b) { return rank(a) < rank(b); });
+      byGradient_.emplace_back(std::isnan(g) ? std::numeric_limits<float>::infinity() : g, e);
+    }
+    std::sort(byGradient_.begin(), byGradient_.end());
+    for (int k = first; k < end; ++k) {
+      const auto& [g, e] = byGradient_[static_cast<std::size_t>(k - first)];
+      lists.sortedGradients_[static_cast<std::size_t>(k)] = lists.gradients_[static_cast<std::size_t>(e)];
+      lists.byGradient_[static_cast<std::size_t>(k)] = e;
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "vectrim/line_table.h"
@@ -61,6 +62,7 @@ class EndpointIndex {
     std::vector<int> nextPresent_;  // the entry itself while present; one sentinel behind the end
     std::vector<float> gradients_;  // by entry
     std::vector<int> byGradient_;   // per long list: its entries in ascending gradient
+    std::vector<float> sortedGradients_;  // their gradients, in the same order
   };
 
   // Empties the index for positions first..last; storage is kept for reuse.
@@ -95,6 +97,7 @@ class EndpointIndex {
   std::vector<std::uint64_t> hashKeys_;         // open addressing, point keys
   std::vector<int> hashPoints_;                 // point number, kNone when the cell is free
   std::vector<int> cursor_;
+  std::vector<std::pair<float, int>> byGradient_;
   PointLists starts_, ends_;
 };
 
@@ -106,22 +109,23 @@ int EndpointIndex::PointLists::firstAcceptedNear(int point, int after, int below
   if (end - first <= kLongList) return firstAccepted(point, after, below, accept);
   // The gradients within reach form one stretch of the gradient order.
   auto offset = [&](int k) {
-    return static_cast<double>(gradients_[static_cast<std::size_t>(byGradient_[static_cast<std::size_t>(k)])]) -
-           static_cast<double>(gradient);
+    return static_cast<double>(sortedGradients_[static_cast<std::size_t>(k)]) - static_cast<double>(gradient);
   };
   int lo = first, hi = end;
   while (lo < hi) {
     int mid = lo + (hi - lo) / 2;
-    if (offset(mid) < -reach) lo = mid + 1; else hi = mid;
+    if (offset(mid) < -reach)
+      lo = mid + 1;
+    else
+      hi = mid;
   }
-  int stretchEnd = end;
-  for (int l = lo; l < stretchEnd;) {
-    int mid = l + (stretchEnd - l) / 2;
-    if (offset(mid) <= reach) l = mid + 1; else stretchEnd = mid;
+  int stretchEnd = lo;
+  while (stretchEnd < end && offset(stretchEnd) <= reach) {
+    // Many lines of nearly the same gradient: most of them pass, so the
+    // position order finds the first one soonest.
+    if (stretchEnd - lo == kLongList) return firstAccepted(point, after, below, accept);
+    ++stretchEnd;
   }
-  // Many lines of nearly the same gradient: most of them pass, so the
-  // position order finds the first one soonest.
-  if (stretchEnd - lo > kLongList) return firstAccepted(point, after, below, accept);
   int best = below;
   for (int k = lo; k < stretchEnd; ++k) {
     int e = byGradient_[static_cast<std::size_t>(k)];
