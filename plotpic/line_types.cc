@@ -70,8 +70,7 @@ class PatternWalk {
     if (!more_) return;
     // Whole patterns fit without an end check.
     state_.patternPhase = 0;
-    double patterns = distance(w_, end_) / static_cast<double>(state_.patternLength);
-    long n = patterns >= 1 ? static_cast<long>(patterns) : 0;  // patterns <= kMaxPatternsPerLine + 1
+    long n = wholePatternsLeft();
     for (long i = 0; i < n; ++i) {
       for (int j = 1; j <= 5; j += 2) {
         if (row_[j] == kUnused) continue;
@@ -87,9 +86,15 @@ class PatternWalk {
   }
 
  private:
-  static double distance(Point a, Point b) {
-    double dx = b.x - a.x, dy = b.y - a.y;
-    return std::sqrt(dx * dx + dy * dy);
+  // The number of whole patterns between w and the segment end. Most lines
+  // are shorter than a pattern: that case needs no square root.
+  long wholePatternsLeft() const {
+    double dx = end_.x - w_.x, dy = end_.y - w_.y;
+    double d2 = dx * dx + dy * dy;
+    double pattern = state_.patternLength;
+    if (d2 < 0.98 * pattern * pattern) return 0;
+    double patterns = std::sqrt(d2) / pattern;
+    return patterns >= 1 ? static_cast<long>(patterns) : 0;  // at most kMaxPatternsPerLine + 1
   }
 
   // A piece that the walk cut with no length (a dash ending exactly where the
@@ -221,9 +226,10 @@ void drawTo(PlotState& state, DrawingStore& store, Console& console) {
   }
   // A pattern of length 0 never reaches the end of the line.
   if (state.lineType > 0 && state.patternLength == 0) raiseFailure(failure::kDivisionByZero);
-  double patterns = length / static_cast<double>(state.patternLength);
-  if (!std::isfinite(length) || !std::isfinite(state.patternLength) ||
-      (state.lineType > 0 && !(patterns <= kMaxPatternsPerLine))) {
+  // (The quotient is only needed when the line is near the limit.)
+  double pattern = state.patternLength;
+  bool tooManyPatterns = !(length <= 0.99 * kMaxPatternsPerLine * pattern) && !(length / pattern <= kMaxPatternsPerLine);
+  if (!std::isfinite(length) || !std::isfinite(pattern) || (state.lineType > 0 && tooManyPatterns)) {
     storeVector(state, store, console);
     state.patternPhase = 0;
     return;
