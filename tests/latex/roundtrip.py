@@ -2,7 +2,7 @@
 """Round trip of plotpic pictures through real LaTeX.
 
 One run takes one drawing (HPGL made here, see DRAWINGS) and one TeX route
-(pdflatex, lualatex, or latex + dvips + ps2pdf): it converts the drawing
+(pdflatex, lualatex, xelatex, or latex + dvips + ps2pdf): it converts the drawing
 with plotpic, compiles a document that shows the picture with
 tex/plotpic.sty on a page of its own (the picture plus a margin), renders
 the page with Ghostscript and compares the ink with the vectors of the
@@ -276,6 +276,7 @@ def parse_label(line):
 ROUTES = {
     "pdflatex": ["pdflatex"],
     "lualatex": ["lualatex"],
+    "xelatex": ["xelatex"],
     "latex-dvips": ["latex", "dvips", "ps2pdf"],
 }
 
@@ -301,6 +302,7 @@ DOCUMENT = r"""\documentclass{article}
 PAGE_SIZE = {
     "pdflatex": (r"\pdfpagewidth=\dimen0 \pdfpageheight=\dimen2", ""),
     "lualatex": (r"\pagewidth=\dimen0 \pageheight=\dimen2", ""),
+    "xelatex": (r"\pdfpagewidth=\dimen0 \pdfpageheight=\dimen2", ""),
     "latex-dvips": ("", r"\special{papersize=\the\dimen0,\the\dimen2}"),
 }
 
@@ -321,11 +323,13 @@ def compile_document(route, work, tex_dir, big):
                 .replace("@PAGESPECIAL@", PAGE_SIZE[route][1]))
     env = dict(os.environ)
     env["TEXINPUTS"] = tex_dir + os.pathsep
-    if route == "latex-dvips" and big:
-        # A DVI page keeps all its nodes in TeX's memory until it is shipped
-        # out, and LaTeX copies the page there; plotpic.sty keeps a line to a
-        # few words, but 100,000 lines need more than the default memory.
-        env["extra_mem_bot"] = "12000000"
+    if big and route in ("latex-dvips", "xelatex"):
+        # These engines keep every node of a page in TeX's memory until it is
+        # shipped out, and LaTeX copies the page there; plotpic.sty keeps a
+        # line to a few words (DVI) or pict2e's literal (XeTeX), but 100,000
+        # lines need more than the default memory.
+        env["extra_mem_bot"] = "20000000"
+        env["extra_mem_top"] = "20000000"
     engine = ROUTES[route][0]
     status, log = run([engine, "-interaction=nonstopmode", "-halt-on-error",
                        "doc.tex"], work, env)
