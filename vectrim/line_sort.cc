@@ -13,8 +13,9 @@
 //   per entry) cost no sweep over the whole range;
 // - the recursion is an explicit stack holding the larger sides still to
 //   do, in the order the calls would run, so random draws and counter dots
-//   come in the same order. Each pending range is at most half the one below
-//   it, so the depth stays below log2(n) + 2.
+//   come in the same order. A range waits while its smaller sibling (at
+//   most half their parent) is sorted, and every range pushed meanwhile lies
+//   within that sibling, so no more than log2(n) + 1 ranges wait at once.
 #include "vectrim/line_sort.h"
 
 #include <algorithm>
