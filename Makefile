@@ -35,7 +35,7 @@ demo: all
 	@BUILD=$(BUILD) sh examples/demo.sh
 
 bench: all
-	@BUILD=$(BUILD) sh bench/run.sh
+	@BUILD=$(BUILD) bash bench/run.sh
 
 install: all
 	cmake --install $(BUILD)
