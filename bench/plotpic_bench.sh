@@ -9,7 +9,9 @@
 set -eu
 
 HERE=$(cd "$(dirname "$0")" && pwd)
-PLOTPIC=$(realpath "${1:-$HERE/../${BUILD:-build}/plotpic/plotpic}")
+BUILD_DIR=${BUILD:-build}
+case $BUILD_DIR in /*) ;; *) BUILD_DIR=$HERE/../$BUILD_DIR ;; esac
+PLOTPIC=$(realpath "${1:-$BUILD_DIR/plotpic/plotpic}")
 RUNS=${RUNS:-3}
 SIZES=${SIZES:-"200000 1000000"}
 WORK=$(mktemp -d)
