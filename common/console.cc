@@ -2,6 +2,7 @@
 #include "common/console.h"
 
 #include "common/number_text.h"
+#include "common/platform.h"
 
 namespace hpgl {
 
@@ -17,6 +18,15 @@ void Console::line(std::string_view s) {
 }
 
 void Console::lineBreak() { line(""); }
+
+void Console::dot() {
+  std::fputc('.', out_);
+  double now = monotonicSeconds();
+  if (now - lastFlush_ >= 0.05) {
+    std::fflush(out_);
+    lastFlush_ = now;
+  }
+}
 
 void Console::number(std::int64_t value) { text(numberText(value) + " "); }
 void Console::number(float value) { text(numberText(value) + " "); }

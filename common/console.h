@@ -1,6 +1,6 @@
 // Console lines: texts with or without a line end, numbers between texts as
-// their number text plus one blank, progress dots. Output is flushed after
-// every call so that dots appear while the work runs.
+// their number text plus one blank, progress dots. Output is flushed so that
+// dots appear while the work runs.
 #pragma once
 
 #include <concepts>
@@ -29,10 +29,13 @@ class Console {
   }
   void number(float value);
   void number(double value);
-  void dot() { text("."); }
+  // A progress dot. Dots come by the ten thousand on big drawings, so they
+  // are flushed at most every 50 ms; every other text flushes at once.
+  void dot();
 
  private:
   std::FILE* out_;
+  double lastFlush_ = 0;
 };
 
 }  // namespace hpgl

@@ -1,6 +1,7 @@
-// Conversion of a collected number text: see number_conversion.h. The text
-// is first reduced to its canonical form; short plain numbers are then
-// computed exactly, anything else goes through strtod for correct rounding.
+// Conversion of a collected number text: see number_conversion.h. Plain
+// numbers of up to 15 digits are computed exactly in one pass; any other text
+// is reduced to its canonical form and goes through strtod for correct
+// rounding.
 #include "hpgl/number_conversion.h"
 
 #include <cstdint>
@@ -17,9 +18,8 @@ constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-}  // namespace
-
-double convertNumberText(std::string_view text) {
+// Any other text: reduced to its canonical form and read by strtod.
+double convertGeneral(std::string_view text) {
   std::size_t i = 0;
   auto peek = [&]() -> char {
     while (i < text.size() && ignored(text[i])) ++i;
@@ -93,6 +93,44 @@ double convertNumberText(std::string_view text) {
     result = std::strtod(canonical.c_str(), nullptr);
   }
   return negative ? -result : result;
+}
+}  // namespace
+
+double convertNumberText(std::string_view text) {
+  // Fast path: [sign]digits[.digits] of at most 15 digits, nothing ignored
+  // and nothing after it - the form plot files use.
+  {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+      negative = text[i] == '-';
+      ++i;
+    }
+    std::uint64_t value = 0;
+    int digits = 0;
+    int fractionDigits = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+      char c = text[i];
+      if (isDigit(c)) {
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        ++digits;
+        if (point) ++fractionDigits;
+      } else if (c == '.' && !point) {
+        point = true;
+      } else {
+        break;
+      }
+    }
+    if (i == text.size() && digits <= 15) {
+      if (digits == 0) return 0.0;
+      // Exact integer mantissa divided by an exact power of ten: one
+      // correctly rounded operation.
+      double result = static_cast<double>(value) / kPowersOfTen[fractionDigits];
+      return negative ? -result : result;
+    }
+  }
+  return convertGeneral(text);
 }
 
 }  // namespace hpgl

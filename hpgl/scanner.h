@@ -92,18 +92,20 @@ class HpglScanner {
 
   // One numeric parameter; 0 when the parameter is missing.
   Number readNumber() {
-    text_.clear();
     for (;;) {
       readCharacter();
       if (current == ';' || isCapital(current)) return 0;
       if (isNumberStart(current) || exhausted()) break;
     }
+    // The collected text is contiguous in the input: from the number start
+    // up to the character before the one that ends it.
+    std::size_t start = position_ - 1;
     for (;;) {
-      text_ += current;
       readCharacter();
       if (exhausted() || isCapital(current) || current == ',' || current == ';' || current == ' ') break;
     }
-    double value = convertNumberText(text_);
+    std::string_view text = input_.substr(start, position_ - 1 - start);
+    double value = convertNumberText(text);
     if constexpr (std::is_same_v<Number, float>) {
       return toFloat(value);
     } else {
@@ -181,7 +183,6 @@ class HpglScanner {
 
   std::string_view input_;
   std::size_t position_ = 0;
-  std::string text_;
 };
 
 }  // namespace hpgl
