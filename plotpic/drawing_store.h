@@ -37,6 +37,11 @@ struct Bounds {
 
 class DrawingStore {
  public:
+  // More vectors than this are refused with "Out of Memory!!": a few bytes
+  // of patterned arc could otherwise ask for hundreds of millions of dashes,
+  // far beyond any picture LaTeX can set. 10 million vectors take 320 MB.
+  static constexpr std::size_t kMaxVectors = 10'000'000;
+
   DrawingStore();
 
   // Vector number n is stored at vectors[n - 2].

@@ -1,6 +1,8 @@
 // storeVector: see plot_state.h.
 #include "plotpic/plot_state.h"
 
+#include "common/failure.h"
+
 namespace hpgl::plotpic {
 
 void storeVector(PlotState& state, DrawingStore& store, Console& console) {
@@ -10,6 +12,7 @@ void storeVector(PlotState& state, DrawingStore& store, Console& console) {
   }
   // The start point is offered too: one moved by CP, or left in the gap of a
   // patterned line, would otherwise lie outside the box.
+  if (store.vectors.size() >= DrawingStore::kMaxVectors) raiseFailure(failure::kNotEnoughMemory);
   store.extendBounds(state.position.x, state.position.y);
   store.extendBounds(state.target.x, state.target.y);
   store.appendVector(VectorEntry{state.position.x, state.position.y, state.target.x, state.target.y});
