@@ -216,8 +216,10 @@ void writePass(const LineTable& table, int pen, bool chainOutput, const OutputTa
   } else {
     writePlainLines(table, out);
   }
-  console.lineBreak();
+  // Closing writes out the buffered text: a failure there belongs to the
+  // writing, before the pass ends its console line.
   out.close();
+  console.lineBreak();
 }
 
 }  // namespace hpgl::vectrim

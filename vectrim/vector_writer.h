@@ -12,7 +12,7 @@
 namespace hpgl::vectrim {
 
 // Opens the output for appending, writes "SP<pen>;" and lines 1..count of
-// the table, prints a line break and closes the output.
+// the table, closes the output and prints a line break.
 void writePass(const LineTable& table, int pen, bool chainOutput, const OutputTarget& target, Console& console);
 
 // Lines 1..count of the table only, into an open file.
