@@ -1,0 +1,341 @@
+// The real-world corpus: both programs on every drawing of the shared corpus
+// with their default options and a few option sets. Each run must end
+// normally, with the console of a complete run; and vectrim's output must
+// draw the same picture as its input: both are rendered with hp2xx in the
+// same frame, and every inked pixel of one must lie within one pixel of an
+// inked pixel of the other.
+//
+// Some drawings differ by design of vectrim (it does not pass LT, fills or
+// HP-GL/2 commands through, draws every line after the file's last SC/IP,
+// holds coordinates as whole numbers, drops dots of zero length); they are
+// listed below with their reason, and must still differ, so that the table
+// stays true. The corpus lives outside the repository: env HPGL_CORPUS, then
+// ../shared/corpus beside the source tree, then /work/shared/corpus; without
+// it the tests report themselves skipped.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/robustness_support.h"
+#include "tests/run_program.h"
+
+namespace hpgl::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> corpusDir() {
+  std::vector<std::string> candidates;
+  if (const char* env = std::getenv("HPGL_CORPUS"); env && *env) candidates.push_back(env);
+  candidates.push_back(std::string(SOURCE_DIR) + "/../shared/corpus");
+  candidates.push_back("/work/shared/corpus");
+  for (const std::string& dir : candidates) {
+    std::error_code error;
+    if (fs::is_directory(dir, error)) return fs::canonical(dir).string();
+  }
+  return std::nullopt;
+}
+
+const char* const kNoCorpus = "no_corpus";
+
+std::vector<std::string> corpusFiles() {
+  std::vector<std::string> files;
+  if (std::optional<std::string> dir = corpusDir()) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(*dir)) {
+      std::string name = entry.path().filename().string();
+      if (entry.is_regular_file() && entry.path().extension() != ".md") files.push_back(name);
+    }
+  }
+  std::sort(files.begin(), files.end());
+  if (files.empty()) files.push_back(kNoCorpus);
+  return files;
+}
+
+// Drawings on which vectrim ends through its error handler, in every mode.
+const std::map<std::string, std::string> kVectrimFailures = {
+    {"gcodeviewer_B_Fabric_Nesting.plt", " Too many lines!"},
+    {"gcodeviewer_S_Fabric_Nesting.plt", " Too many lines!"},
+    {"gen_gnuplot_surface_large.hpgl", " Too many lines!"},
+    {"gen_inkscape_tiger.hpgl", " Too many lines!"},
+    {"gen_pstoedit_pic_page3.hpgl", " Too many lines!"},
+    // The file ends inside a label whose terminator never comes.
+    {"hpgl2ps_test1h.hpgl", "Error No. 62 occured"},
+};
+
+// Drawings that vectrim's output draws differently, with the reason. The
+// differences show in every mode.
+const std::map<std::string, std::string> kPictureExemptions = {
+    {"chiplotle_hpgl_import_test_file.hpgl",
+     "a filled square (PM, FP): vectrim does not know the polygon commands, the outline stays, the fill goes"},
+    {"gen_fig2dev_house_plans.hpgl",
+     "user units of a few units with four decimals (SC0,15.7427,...): vectrim holds coordinates as whole numbers, "
+     "so every point moves to a whole user unit; LT and fills are not passed either"},
+    {"gen_gnuplot_pcl5_contour.plt", "the curves are PE (HP-GL/2 encoded polylines), which vectrim does not know"},
+    {"gen_pstoedit_hpgl2_transistor.hpgl", "filled arrow heads (PM, FP): the outlines stay, the fills go"},
+    {"hp2xx_286x192.5_lh.hpg",
+     "PS (plot size) and IW (window) are not passed: the input is laid out and clipped on its page, the output not"},
+    {"hp2xx_acad.hp", "13 pen-down dots of length zero in dash-dot lines, which vectrim drops (and counts)"},
+    {"hp2xx_dt.plt", "DT#,0 prints the terminator; vectrim's DT takes one character, so the '#' is not printed"},
+    {"hp2xx_inter.hp", "LT4 dashes become solid (LT is not passed) and 31 dots of length zero are dropped"},
+    {"hp2xx_lo.hp",
+     "LO label origins are not passed, and a line drawn right after a label starts at the label's end on a "
+     "plotter but at its start in vectrim, which does not measure labels"},
+    {"hp2xx_spectrum.plt",
+     "several IN;RO90;IP;SC sections: vectrim draws every line after the last of them (and writes no IN), so "
+     "lines change orientation and scale; LO is not passed"},
+    {"hp2xx_symbols.hp",
+     "SM symbols are not drawn, and after PU; vectrim's pen-up state lasts for one point, so the pen-up PA "
+     "polyline becomes drawn lines"},
+    {"hp2xx_win_1.hp", "IW clipping is not passed: one pixel of a clipped label's descender shows"},
+    {"hpgl2ps_test2h.hpgl", "the traces are drawn under one SC, vectrim draws them after the file's last SC"},
+    {"jemgreen_XANADU-PLT-test2.plt", "everything is drawn with PE (HP-GL/2 encoded polylines)"},
+    {"jemgreen_test2a-Layout1.PLT", "everything is drawn with PE (HP-GL/2 encoded polylines)"},
+    {"schwittlick_c100_engine_hpdm_sx_a1.hpgl",
+     "the drawing is made of pen-down dots of length zero only, which vectrim drops (and counts)"},
+    {"temagrin_laser-B_Cu.plt", "copper areas are filled polygons (PM, FP): the outlines stay, the fills go"},
+    {"tgoodhew_feature-exercise.plt",
+     "HP-GL/2 rectangles, wedges, fills, symbols and clip windows (EA RA RR EW WG FP SM IW) are not passed, and "
+     "an RO90 in mid-drawing turns the lines that vectrim draws after it"},
+    {"vk2bea_HP8595E-FM.hpgl",
+     "consecutive labels: a plotter starts each where the previous one ended, vectrim writes each at the pen "
+     "position, which labels do not advance, so they overprint; LT dashes become solid"},
+    {"vk2bea_RS-analyzer.hpgl", "the dotted grid (LT) becomes solid"},
+};
+
+const std::vector<std::vector<std::string>> kVectrimModes = {{},     {"/D"}, {"/S"},        {"/A"},
+                                                              {"/N"}, {"/P"}, {"/D", "/S"}};
+const std::vector<std::vector<std::string>> kPlotpicModes = {{}, {"/R"}, {"/L"}, {"/W100", "/H100"}};
+
+std::string modeName(const std::vector<std::string>& mode) {
+  std::string name;
+  for (const std::string& word : mode) name += (name.empty() ? "" : " ") + word;
+  return name.empty() ? "default" : name;
+}
+
+std::optional<std::string> findHp2xx() {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  std::size_t at = 0;
+  while (at <= dirs.size()) {
+    std::size_t end = dirs.find(':', at);
+    if (end == std::string::npos) end = dirs.size();
+    std::string candidate = dirs.substr(at, end - at) + "/hp2xx";
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    at = end + 1;
+  }
+  return std::nullopt;
+}
+
+// A bitmap read from hp2xx's PBM output (P4: rows of bits, 1 = ink).
+struct Bitmap {
+  int width = 0, height = 0;
+  std::vector<unsigned char> ink;  // width * height, 0 or 1
+  bool at(int x, int y) const {
+    return x >= 0 && y >= 0 && x < width && y < height && ink[static_cast<std::size_t>(y) * width + x];
+  }
+};
+
+std::optional<Bitmap> readPbm(const std::string& path) {
+  std::string data = readFile(path);
+  std::size_t at = 0;
+  auto token = [&]() {
+    for (;;) {
+      while (at < data.size() && std::isspace(static_cast<unsigned char>(data[at]))) ++at;
+      if (at < data.size() && data[at] == '#') {
+        while (at < data.size() && data[at] != '\n') ++at;
+        continue;
+      }
+      break;
+    }
+    std::size_t start = at;
+    while (at < data.size() && !std::isspace(static_cast<unsigned char>(data[at]))) ++at;
+    return data.substr(start, at - start);
+  };
+  if (token() != "P4") return std::nullopt;
+  Bitmap bitmap;
+  bitmap.width = std::atoi(token().c_str());
+  bitmap.height = std::atoi(token().c_str());
+  ++at;  // the single blank before the bits
+  std::size_t rowBytes = (static_cast<std::size_t>(bitmap.width) + 7) / 8;
+  if (bitmap.width <= 0 || bitmap.height <= 0 || data.size() < at + rowBytes * bitmap.height) return std::nullopt;
+  bitmap.ink.resize(static_cast<std::size_t>(bitmap.width) * bitmap.height);
+  for (int y = 0; y < bitmap.height; ++y) {
+    for (int x = 0; x < bitmap.width; ++x) {
+      unsigned char byte = static_cast<unsigned char>(data[at + y * rowBytes + x / 8]);
+      bitmap.ink[static_cast<std::size_t>(y) * bitmap.width + x] = (byte >> (7 - x % 8)) & 1;
+    }
+  }
+  return bitmap;
+}
+
+// Inked pixels of `a` with no inked pixel of `b` within one pixel.
+long farPixels(const Bitmap& a, const Bitmap& b) {
+  long far = 0;
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) {
+      if (!a.at(x, y)) continue;
+      bool near = false;
+      for (int dy = -1; dy <= 1 && !near; ++dy) {
+        for (int dx = -1; dx <= 1 && !near; ++dx) near = b.at(x + dx, y + dy);
+      }
+      far += !near;
+    }
+  }
+  return far;
+}
+
+// The HPGL coordinate range of a rendering, as hp2xx printed it.
+struct Range {
+  std::string x0, y0, x1, y1;
+  bool operator==(const Range&) const = default;
+};
+
+struct Rendering {
+  std::optional<Bitmap> bitmap;
+  std::optional<Range> range;
+};
+
+// Renders with every pen black and 0.1 mm wide; with `frame` the drawing is
+// placed in that coordinate range (hp2xx widens it to what is drawn).
+Rendering render(const std::string& hp2xx, const std::string& input, const std::string& pbm,
+                 const std::optional<Range>& frame, const std::string& dir) {
+  std::vector<std::string> arguments = {"-m", "pbm", "-c", "11111111", "-p", "11111111", "-f", pbm};
+  if (frame) {
+    arguments.insert(arguments.end(), {"-x", frame->x0, "-X", frame->x1, "-y", frame->y0, "-Y", frame->y1});
+  }
+  arguments.push_back(input);
+  LimitedResult r = runLimited(hp2xx, arguments, dir, 120);
+  Rendering rendering;
+  std::size_t at = r.console.find("Coordinate range: (");
+  if (r.exitStatus != 0 || at == std::string::npos) return rendering;
+  char x0[64], y0[64], x1[64], y1[64];
+  if (std::sscanf(r.console.c_str() + at, "Coordinate range: (%63[^,], %63[^)]) ... (%63[^,], %63[^)])", x0, y0, x1,
+                  y1) == 4) {
+    rendering.range = Range{x0, y0, x1, y1};
+  }
+  rendering.bitmap = readPbm(pbm);
+  return rendering;
+}
+
+class Corpus : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == kNoCorpus) GTEST_SKIP() << "no corpus: set HPGL_CORPUS or provide ../shared/corpus";
+    input_ = *corpusDir() + "/" + GetParam();
+    dir_ = makeScratchDir();
+  }
+  void TearDown() override {
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+  std::string input_, dir_;
+};
+
+TEST_P(Corpus, VectrimDrawsTheSamePicture) {
+  const std::string& name = GetParam();
+  std::optional<std::string> hp2xx = findHp2xx();
+  auto failure = kVectrimFailures.find(name);
+  auto exemption = kPictureExemptions.find(name);
+
+  Rendering original;
+  if (hp2xx && failure == kVectrimFailures.end()) {
+    original = render(*hp2xx, input_, dir_ + "/in.pbm", std::nullopt, dir_);
+    ASSERT_TRUE(original.range) << "hp2xx cannot render " << name;
+    original = render(*hp2xx, input_, dir_ + "/in.pbm", original.range, dir_);
+    ASSERT_TRUE(original.bitmap && original.range);
+  }
+  for (const std::vector<std::string>& mode : kVectrimModes) {
+    SCOPED_TRACE(name + " " + modeName(mode));
+    std::vector<std::string> arguments = {input_, "out.plt"};
+    arguments.insert(arguments.end(), mode.begin(), mode.end());
+    fs::remove(dir_ + "/out.plt");
+    LimitedResult v = runLimited(kVectrimProgram, arguments, dir_, 60);
+    ASSERT_FALSE(v.timedOut);
+    ASSERT_EQ(v.signal, 0) << v.console;
+    if (failure != kVectrimFailures.end()) {
+      EXPECT_EQ(v.exitStatus, 1) << v.console;
+      EXPECT_NE(v.console.find(" FATAL ERROR \n" + failure->second), std::string::npos) << v.console;
+      continue;
+    }
+    ASSERT_EQ(v.exitStatus, 0) << v.console;
+    EXPECT_TRUE(v.console.starts_with("\n Vectrim 0.13\n\nReading " + input_)) << v.console;
+    EXPECT_NE(v.console.find(" different Pen(s) announced\n"), std::string::npos) << v.console;
+    EXPECT_NE(v.console.find(" lines deleted or connected\n"), std::string::npos) << v.console;
+    EXPECT_TRUE(v.console.ends_with(" Seconds needed\n")) << v.console;
+    if (!hp2xx) continue;
+
+    Rendering optimized = render(*hp2xx, dir_ + "/out.plt", dir_ + "/out.pbm", original.range, dir_);
+    ASSERT_TRUE(optimized.bitmap && optimized.range) << "hp2xx cannot render the output";
+    Rendering reference = original;
+    if (optimized.range != original.range) {
+      // The output reaches beyond the input's range: both in the wider frame.
+      reference = render(*hp2xx, input_, dir_ + "/in2.pbm", optimized.range, dir_);
+      ASSERT_TRUE(reference.bitmap);
+    }
+    bool sameSize = reference.bitmap->width == optimized.bitmap->width &&
+                    reference.bitmap->height == optimized.bitmap->height;
+    long lost = sameSize ? farPixels(*reference.bitmap, *optimized.bitmap) : -1;
+    long added = sameSize ? farPixels(*optimized.bitmap, *reference.bitmap) : -1;
+    bool same = lost == 0 && added == 0;
+    if (exemption == kPictureExemptions.end()) {
+      EXPECT_TRUE(same) << "pixels of the input not drawn: " << lost << ", pixels drawn beyond the input: " << added;
+    } else {
+      EXPECT_FALSE(same) << "exemption no longer needed: " << exemption->second;
+    }
+  }
+  if (!hp2xx) GTEST_SKIP() << "hp2xx is not installed: pictures not compared";
+}
+
+TEST_P(Corpus, PlotpicConverts) {
+  const std::string& name = GetParam();
+  for (const std::vector<std::string>& mode : kPlotpicModes) {
+    SCOPED_TRACE(name + " " + modeName(mode));
+    std::vector<std::string> arguments = {input_, "out.pic"};
+    arguments.insert(arguments.end(), mode.begin(), mode.end());
+    fs::remove(dir_ + "/out.pic");
+    LimitedResult p = runLimited(kPlotpicProgram, arguments, dir_, 60);
+    ASSERT_FALSE(p.timedOut);
+    ASSERT_EQ(p.signal, 0) << p.console;
+    EXPECT_TRUE(p.console.starts_with("\n Plotpic 1.20a\n\nReading " + input_)) << p.console;
+    if (name == "hpgl2ps_test1h.hpgl") {
+      // The file ends inside a label whose terminator never comes.
+      EXPECT_EQ(p.exitStatus, 1);
+      EXPECT_TRUE(p.console.ends_with("\nError No. 62  occured\n")) << p.console;
+      EXPECT_FALSE(fs::exists(dir_ + "/out.pic"));
+      continue;
+    }
+    ASSERT_EQ(p.exitStatus, 0) << p.console;
+    EXPECT_NE(p.console.find("\nwidth x height: "), std::string::npos) << p.console;
+    EXPECT_NE(p.console.find("\nWriting out.pic"), std::string::npos) << p.console;
+    if (mode == std::vector<std::string>{"/R"}) {
+      EXPECT_NE(p.console.find("Rotating output for  90 Degrees "), std::string::npos) << p.console;
+    }
+    std::string picture = readFile(dir_ + "/out.pic");
+    EXPECT_TRUE(picture.starts_with("%Output produced by Plotpic 1.20a on "));
+    EXPECT_TRUE(picture.ends_with("\\end{picture}%\r\n"));
+    // No coordinate or size is infinite or not a number (a label's text
+    // cannot end in "}", which it escapes).
+    EXPECT_EQ(picture.find("NAN}"), std::string::npos);
+    EXPECT_EQ(picture.find("INF}"), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shared, Corpus, ::testing::ValuesIn(corpusFiles()),
+                         [](const ::testing::TestParamInfo<std::string>& parameter) {
+                           std::string name = parameter.param;
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace hpgl::testing
