@@ -19,6 +19,13 @@ std::vector<std::string> commandWords(int argc, char** argv) {
   std::vector<std::string> words;
   for (int i = 1; i < argc && words.size() < 10; ++i) {
     std::string_view word(argv[i]);
+    // The argument text ends at the first carriage return: a script with
+    // DOS line ends must not name a file "out.plt\r".
+    std::size_t cr = word.find('\r');
+    if (cr != std::string_view::npos) {
+      if (cr > 0) words.emplace_back(word.substr(0, cr));
+      break;
+    }
     if (!word.empty()) words.emplace_back(word);
   }
   return words;

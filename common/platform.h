@@ -14,7 +14,8 @@ namespace hpgl {
 // --- Command-line words -------------------------------------------------
 
 // Every program argument is one word (the shell has split the line
-// already); empty arguments are skipped; at most 10 words are kept.
+// already); empty arguments are skipped; at most 10 words are kept. The
+// argument text ends at the first carriage return.
 std::vector<std::string> commandWords(int argc, char** argv);
 
 // An option word: its first character is "/" and it holds no other "/".

@@ -29,6 +29,14 @@ TEST(CommandWords, SkipsEmptyArgumentsAndKeepsTen) {
   EXPECT_EQ(words[9], "w7");
 }
 
+TEST(CommandWords, TextEndsAtCarriageReturn) {
+  std::vector<std::string> args = {"prog", "in.plt", "out.plt\r", "/D"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  EXPECT_EQ(commandWords(static_cast<int>(argv.size()), argv.data()),
+            (std::vector<std::string>{"in.plt", "out.plt"}));
+}
+
 TEST(CommandWords, OptionsAndNames) {
   EXPECT_TRUE(isOptionWord("/D"));
   EXPECT_TRUE(isOptionWord("/M0.5"));
