@@ -97,12 +97,10 @@ class PatternWalk {
     return patterns >= 1 ? static_cast<long>(patterns) : 0;  // at most kMaxPatternsPerLine + 1
   }
 
-  // A piece that the walk cut with no length (a dash ending exactly where the
-  // segment ends) is no zero-length line of the drawing: it is not counted.
-  void storePiece() {
-    if (state_.target.x == state_.position.x && state_.target.y == state_.position.y) return;
-    storeVector(state_, store_, console_);
-  }
+  // A piece cut with no length (a dash that starts on the segment end, a dot
+  // of a pattern of length 0) goes to storeVector all the same, which counts
+  // it among the zero-length lines.
+  void storePiece() { storeVector(state_, store_, console_); }
 
   // A line 1 % of a pattern long, centred on w, along the segment.
   void dot() {

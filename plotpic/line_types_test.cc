@@ -56,11 +56,12 @@ TEST(DrawTo, DashesRunOnFromLineToLine) {
   EXPECT_FLOAT_EQ(d.state.patternPhase, 0.5f);
   EXPECT_EQ(d.state.position.x, 250);
   // The next line begins with a dot (nothing was left of the dash), then the
-  // gap of 0.5; it ends on a pattern boundary, which leaves no piece there.
+  // gap of 0.5; it ends on a pattern boundary, where the last dash has no
+  // length and is counted as a zero-length line.
   d.lineTo(500, 0);
   expectPiecesOnX(d, {{0, 50}, {100, 150}, {200, 250}, {249.5, 250.5}, {300, 350}, {400, 450}});
   EXPECT_EQ(d.state.patternPhase, 0);
-  EXPECT_EQ(d.state.zeroLengthCount, 0);
+  EXPECT_EQ(d.state.zeroLengthCount, 1);
   EXPECT_EQ(d.state.position.x, 500);
   EXPECT_EQ(d.state.nextVector, 8);
 }
