@@ -8,6 +8,9 @@ namespace hpgl {
 
 struct Failure {
   int number;
+  // An errno value from the file system, printed in the "Error No." line
+  // even where it equals one of the programs' own message numbers.
+  bool systemError = false;
 };
 
 namespace failure {
@@ -20,5 +23,6 @@ inline constexpr int kReadPastEnd = 62;
 }  // namespace failure
 
 [[noreturn]] inline void raiseFailure(int number) { throw Failure{number}; }
+[[noreturn]] inline void raiseSystemFailure(int error) { throw Failure{error, true}; }
 
 }  // namespace hpgl

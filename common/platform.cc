@@ -57,7 +57,9 @@ bool sameFile(const std::string& a, const std::string& b) {
 namespace {
 
 [[noreturn]] void raiseErrno(int error) {
-  raiseFailure(error == ENOSPC ? failure::kDiskFull : (error > 0 ? error : failure::kInternalError));
+  if (error == ENOSPC) raiseFailure(failure::kDiskFull);
+  if (error <= 0) raiseFailure(failure::kInternalError);
+  raiseSystemFailure(error);
 }
 
 }  // namespace

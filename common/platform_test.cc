@@ -79,6 +79,8 @@ TEST(Files, OutputLinesEndWithCrLfAndFailuresCarryErrno) {
     try {
       action();
     } catch (const Failure& f) {
+      // errno values are flagged as such; the full disk is the programs' own 61.
+      EXPECT_EQ(f.systemError, f.number != 61);
       return f.number;
     }
     return 0;

@@ -5,6 +5,17 @@
 
 namespace hpgl::plotpic {
 
+void reportFailure(const Failure& failure, Console& console) {
+  if (!failure.systemError) {
+    reportFailure(failure.number, console);
+    return;
+  }
+  console.lineBreak();
+  console.text("Error No.");
+  console.number(failure.number);
+  console.line(" occured");
+}
+
 void reportFailure(int number, Console& console) {
   // The empty line also ends a line of progress dots that may be open.
   console.lineBreak();

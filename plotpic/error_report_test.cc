@@ -32,5 +32,18 @@ TEST(ErrorReport, MessagesByNumber) {
   for (const auto& c : cases) EXPECT_EQ(reportText(c.number), c.console) << c.number;
 }
 
+TEST(ErrorReport, SystemErrorsKeepTheirNumberLine) {
+  // EAGAIN is 11 and ENODATA 61: from the file system they are error
+  // numbers, not the division or the full disk.
+  for (int number : {11, 61, 7}) {
+    CapturedConsole captured;
+    reportFailure(Failure{number, true}, captured.console);
+    EXPECT_EQ(captured.text(), "\nError No. " + std::to_string(number) + "  occured\n");
+  }
+  CapturedConsole own;
+  reportFailure(Failure{61}, own.console);
+  EXPECT_EQ(own.text(), "\nDisk full\nDelete some stuff and try again\n");
+}
+
 }  // namespace
 }  // namespace hpgl::plotpic

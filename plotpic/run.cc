@@ -58,18 +58,18 @@ int runPlotpic(const std::vector<std::string>& words, Console& console, const st
   if (!commandLine.goOn) return commandLine.exitStatus;
 
   // From here on every failure ends the run through the one report.
-  int number = 0;
+  Failure failed{0};
   try {
     convert(settings, store, console);
     return 0;
   } catch (const Failure& failure) {
-    number = failure.number;
+    failed = failure;
   } catch (const std::bad_alloc&) {
-    number = failure::kNotEnoughMemory;
+    failed = Failure{failure::kNotEnoughMemory};
   } catch (const std::exception&) {
-    number = failure::kInternalError;
+    failed = Failure{failure::kInternalError};
   }
-  reportFailure(number, console);
+  reportFailure(failed, console);
   return kEndedByFailure;
 }
 

@@ -7,6 +7,26 @@
 
 namespace hpgl::vectrim {
 
+namespace {
+
+void errorNumberLine(int number, Console& console) {
+  console.text("Error No.");
+  console.number(number);
+  console.line("occured");
+}
+
+}  // namespace
+
+void reportFailure(const Failure& failure, Console& console) {
+  if (!failure.systemError) {
+    reportFailure(failure.number, console);
+    return;
+  }
+  console.lineBreak();
+  console.line(" FATAL ERROR ");
+  errorNumberLine(failure.number, console);
+}
+
 void reportFailure(int number, Console& console) {
   console.lineBreak();
   console.line(" FATAL ERROR ");
@@ -32,9 +52,7 @@ void reportFailure(int number, Console& console) {
       console.line(" Maximum number of lines: 32767");
       break;
     default:
-      console.text("Error No.");
-      console.number(number);
-      console.line("occured");
+      errorNumberLine(number, console);
       break;
   }
 }

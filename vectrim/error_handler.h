@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/console.h"
+#include "common/failure.h"
 
 namespace hpgl::vectrim {
 
@@ -11,5 +12,8 @@ namespace hpgl::vectrim {
 // of the failure number (the "Error No." line for numbers without a message
 // of their own).
 void reportFailure(int number, Console& console);
+// The same for a raised failure; an errno value always gives the "Error No."
+// line.
+void reportFailure(const Failure& failure, Console& console);
 
 }  // namespace hpgl::vectrim

@@ -64,17 +64,19 @@ void optimizePlot(std::string_view input, const OptimizerOptions& options, const
   console.line("lines deleted or connected");
 }
 
-int currentFailureNumber() {
+Failure currentFailure() {
   try {
     throw;
   } catch (const Failure& failure) {
-    return failure.number;
+    return failure;
   } catch (const std::bad_alloc&) {
-    return failure::kNotEnoughMemory;
+    return Failure{failure::kNotEnoughMemory};
   } catch (...) {
-    return failure::kInternalError;
+    return Failure{failure::kInternalError};
   }
 }
+
+int currentFailureNumber() { return currentFailure().number; }
 
 int runVectrim(const std::vector<std::string>& words, Console& console, const std::function<int()>& readKey) {
   console.lineBreak();
@@ -96,7 +98,7 @@ int runVectrim(const std::vector<std::string>& words, Console& console, const st
     console.line("Seconds needed");
     return 0;
   } catch (...) {
-    reportFailure(currentFailureNumber(), console);
+    reportFailure(currentFailure(), console);
     return kEndedByFailure;
   }
 }
