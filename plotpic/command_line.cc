@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "common/command_checks.h"
 #include "common/platform.h"
 #include "common/rounding.h"
 #include "hpgl/number_conversion.h"
@@ -93,13 +94,14 @@ std::string derivedOutputName(const std::string& inputName) {
 CommandLineResult parseConverterCommandLine(const std::vector<std::string>& words, ConverterSettings& settings,
                                             Console& console, const std::function<int()>& readKey) {
   settings = ConverterSettings{};
-  if (!words.empty()) {
-    std::string first = capitals(words[0]);
-    if (first == "--HELP" || first == "-H") {
+  switch (helpRequest(words)) {
+    case HelpRequest::kHelp:
       printUsage(console);
       return {false, 0};
-    }
-    if (first == "--VERSION") return {false, 0};
+    case HelpRequest::kVersion:
+      return {false, 0};
+    case HelpRequest::kNone:
+      break;
   }
   if (words.empty() || isOptionWord(words[0])) {
     printUsage(console);
@@ -118,17 +120,8 @@ CommandLineResult parseConverterCommandLine(const std::vector<std::string>& word
     settings.outputName = derivedOutputName(settings.inputName);
   }
 
-  if (fileExists(settings.outputName)) {
-    // Creating the output would empty the input before it is read.
-    if (sameFile(settings.inputName, settings.outputName)) {
-      console.line(" Input and output are the same file ");
-      return {false, kEndedByCommandLine};
-    }
-    console.text(" Overwrite " + settings.outputName + " ? (Y/N) ");
-    int key = readKey();
-    if (key >= 32 && key < 127) console.text(std::string(1, static_cast<char>(key)));
-    console.lineBreak();
-    if (key != 'Y' && key != 'y') return {false, kEndedByCommandLine};
+  if (!outputMayBeWritten(settings.inputName, settings.outputName, console, readKey)) {
+    return {false, kEndedByCommandLine};
   }
 
   // Last word first, so that of two options with the same letter the one

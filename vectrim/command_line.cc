@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "common/command_checks.h"
 #include "common/platform.h"
 #include "common/rounding.h"
 #include "hpgl/number_conversion.h"
@@ -66,13 +67,14 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& words, Optimi
                                    FileNames& names, Console& console, const std::function<int()>& readKey) {
   options = OptimizerOptions{};
   names = FileNames{};
-  if (!words.empty()) {
-    std::string first = capitals(words[0]);
-    if (first == "--HELP" || first == "-H") {
+  switch (helpRequest(words)) {
+    case HelpRequest::kHelp:
       printUsage(console);
       return {false, 0};
-    }
-    if (first == "--VERSION") return {false, 0};
+    case HelpRequest::kVersion:
+      return {false, 0};
+    case HelpRequest::kNone:
+      break;
   }
   if (words.empty() || isOptionWord(words[0])) {
     printUsage(console);
@@ -91,20 +93,7 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& words, Optimi
   }
   names.output = words[1];
 
-  if (fileExists(names.output)) {
-    // Creating the output would empty the input before it is read.
-    if (sameFile(names.input, names.output)) {
-      console.line(" Input and output are the same file ");
-      return {false, kEndedByCommandLine};
-    }
-    console.text(" Overwrite " + names.output + " ? (Y/N) ");
-    int key = readKey();
-    // Control keys (Enter, Escape) would break the console line; they answer
-    // no without being shown.
-    if (key >= 32 && key < 127) console.text(std::string(1, static_cast<char>(key)));
-    console.lineBreak();
-    if (key != 'Y' && key != 'y') return {false, kEndedByCommandLine};
-  }
+  if (!outputMayBeWritten(names.input, names.output, console, readKey)) return {false, kEndedByCommandLine};
 
   // Last word first, so that of two options with the same letter the one
   // standing first on the command line holds. Other words are ignored.
