@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "plotpic/vector_table.h"
+
 namespace hpgl::plotpic {
 
 struct VectorEntry {
@@ -45,7 +47,7 @@ class DrawingStore {
   DrawingStore();
 
   // Vector number n is stored at vectors[n - 2].
-  std::vector<VectorEntry> vectors;
+  BlockTable<VectorEntry> vectors;
   void appendVector(const VectorEntry& v) { vectors.push_back(v); }
   const VectorEntry& vector(long number) const { return vectors[static_cast<std::size_t>(number - 2)]; }
   VectorEntry& vector(long number) { return vectors[static_cast<std::size_t>(number - 2)]; }

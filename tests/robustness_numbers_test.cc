@@ -324,15 +324,15 @@ TEST(RobustnessSizes, VectrimAtItsLineLimitInEveryMode) {
 
 // A patterned arc: every chord may be cut into up to 10000 patterns, and an
 // arc may have 32767 chords, so this 40-byte input asks for some 300 million
-// dots (about 10 GB in memory and 17 GB of picture). It must end in bounded
-// time and memory, with a picture or with a failure message. Disabled until
-// the converter bounds the dashes of one drawing.
-TEST(RobustnessSizes, DISABLED_PatternedArcIsBounded) {
+// dots (about 10 GB in memory and 17 GB of picture). The store's limit of 10
+// million vectors ends it with "Out of Memory!!".
+TEST(RobustnessSizes, PatternedArcIsBounded) {
   std::string dir = makeScratchDir();
   writeFile(dir + "/in.plt", "IN;LT1,0.015;PU1000000,0;AA0,0,32767,1;");
   LimitedResult p = runLimited(kPlotpicProgram, {"in.plt", "out.pic"}, dir, 10);
   EXPECT_FALSE(p.timedOut);
-  EXPECT_TRUE(p.exitStatus == 0 || p.exitStatus == 1) << p.console.substr(0, 500);
+  EXPECT_EQ(p.exitStatus, 1) << p.console.substr(0, 500);
+  EXPECT_NE(p.console.find("\nOut of Memory!!\n"), std::string::npos);
   if (!kSanitized) {
     EXPECT_LT(p.peakKilobytes, 1'000'000);
   }
