@@ -93,6 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Console console(discardingStream());
   DrawingStore store;
+  // Millions of dashes from a few bytes are the store's limit's business;
+  // a small limit keeps every run of the fuzzer short.
+  store.maxVectors = 100000;
   PlotState state;
   state.useScalingPoints = settings.useScalingPoints;
   std::string picture;

@@ -43,6 +43,8 @@ class DrawingStore {
   // of patterned arc could otherwise ask for hundreds of millions of dashes,
   // far beyond any picture LaTeX can set. 10 million vectors take 320 MB.
   static constexpr std::size_t kMaxVectors = 10'000'000;
+  // The limit of this store (the fuzz target sets a smaller one).
+  std::size_t maxVectors = kMaxVectors;
 
   DrawingStore();
 
