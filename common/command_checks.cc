@@ -5,12 +5,29 @@
 
 namespace hpgl {
 
-HelpRequest helpRequest(const std::vector<std::string>& words) {
-  if (words.empty()) return HelpRequest::kNone;
-  std::string first = capitals(words[0]);
-  if (first == "--HELP" || first == "-H") return HelpRequest::kHelp;
-  if (first == "--VERSION") return HelpRequest::kVersion;
-  return HelpRequest::kNone;
+namespace {
+constexpr int kEndedByCommandLine = 2;
+}  // namespace
+
+std::optional<int> openingChecks(const std::vector<std::string>& words, Console& console,
+                                 const std::function<void(Console&)>& printUsage) {
+  if (!words.empty()) {
+    std::string first = capitals(words[0]);
+    if (first == "--HELP" || first == "-H") {
+      printUsage(console);
+      return 0;
+    }
+    if (first == "--VERSION") return 0;
+  }
+  if (words.empty() || isOptionWord(words[0])) {
+    printUsage(console);
+    return kEndedByCommandLine;
+  }
+  if (!fileExists(words[0])) {
+    console.line(words[0] + " not found ");
+    return kEndedByCommandLine;
+  }
+  return std::nullopt;
 }
 
 bool outputMayBeWritten(const std::string& input, const std::string& output, Console& console,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,11 +12,15 @@
 
 namespace hpgl {
 
-enum class HelpRequest { kNone, kHelp, kVersion };
-
-// "--help" or "-h" (in any letter case) as the first word asks for the usage
-// text, "--version" for the banner alone.
-HelpRequest helpRequest(const std::vector<std::string>& words);
+// The checks that open both command lines, in this order: "--help" or "-h"
+// (in any letter case) as the first word prints the usage text and ends the
+// run with status 0, "--version" ends it at once with 0; no word, or a first
+// word that is an option, prints the usage text; an input (word 1) that is no
+// ordinary file prints "<name> not found ". Those two end the run with
+// status 2. Returns the exit status when the run ends, nothing when it goes
+// on.
+std::optional<int> openingChecks(const std::vector<std::string>& words, Console& console,
+                                 const std::function<void(Console&)>& printUsage);
 
 // True when the run may write `output`: it does not exist, or the user
 // answered y or Y to " Overwrite <name> ? (Y/N) ". An output that is the

@@ -94,25 +94,8 @@ std::string derivedOutputName(const std::string& inputName) {
 CommandLineResult parseConverterCommandLine(const std::vector<std::string>& words, ConverterSettings& settings,
                                             Console& console, const std::function<int()>& readKey) {
   settings = ConverterSettings{};
-  switch (helpRequest(words)) {
-    case HelpRequest::kHelp:
-      printUsage(console);
-      return {false, 0};
-    case HelpRequest::kVersion:
-      return {false, 0};
-    case HelpRequest::kNone:
-      break;
-  }
-  if (words.empty() || isOptionWord(words[0])) {
-    printUsage(console);
-    return {false, kEndedByCommandLine};
-  }
-
+  if (std::optional<int> ended = openingChecks(words, console, printUsage)) return {false, *ended};
   settings.inputName = words[0];
-  if (!fileExists(settings.inputName)) {
-    console.line(settings.inputName + " not found ");
-    return {false, kEndedByCommandLine};
-  }
 
   if (words.size() > 1 && !isOptionWord(words[1])) {
     settings.outputName = words[1];

@@ -67,25 +67,8 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& words, Optimi
                                    FileNames& names, Console& console, const std::function<int()>& readKey) {
   options = OptimizerOptions{};
   names = FileNames{};
-  switch (helpRequest(words)) {
-    case HelpRequest::kHelp:
-      printUsage(console);
-      return {false, 0};
-    case HelpRequest::kVersion:
-      return {false, 0};
-    case HelpRequest::kNone:
-      break;
-  }
-  if (words.empty() || isOptionWord(words[0])) {
-    printUsage(console);
-    return {false, kEndedByCommandLine};
-  }
-
+  if (std::optional<int> ended = openingChecks(words, console, printUsage)) return {false, *ended};
   names.input = words[0];
-  if (!fileExists(names.input)) {
-    console.line(names.input + " not found ");
-    return {false, kEndedByCommandLine};
-  }
 
   if (words.size() < 2 || isOptionWord(words[1])) {
     console.line(" No file for output specified ");
