@@ -55,26 +55,10 @@ inline double nowSeconds() {
 inline LimitedResult runLimited(const std::string& program, const std::vector<std::string>& arguments,
                                 const std::string& workDir, double seconds,
                                 const std::string& inputFile = "/dev/null") {
-  int out[2];
   LimitedResult result;
-  if (pipe(out) != 0) return result;
   double start = nowSeconds();
-  pid_t pid = fork();
-  if (pid == 0) {
-    int in = open(inputFile.c_str(), O_RDONLY);
-    dup2(in, 0);
-    dup2(out[1], 1);
-    dup2(out[1], 2);
-    close(out[0]);
-    if (chdir(workDir.c_str()) != 0) _exit(126);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  close(out[1]);
+  int output = -1;
+  pid_t pid = startProgram(program, arguments, workDir, inputFile, &output);
   double deadline = start + seconds * kTimeFactor;
   char buffer[65536];
   for (;;) {
@@ -84,14 +68,14 @@ inline LimitedResult runLimited(const std::string& program, const std::vector<st
       kill(pid, SIGKILL);
       break;
     }
-    pollfd p{out[0], POLLIN, 0};
+    pollfd p{output, POLLIN, 0};
     int ready = poll(&p, 1, static_cast<int>(std::min(left, 1.0) * 1000) + 1);
     if (ready <= 0) continue;
-    ssize_t got = read(out[0], buffer, sizeof buffer);
+    ssize_t got = read(output, buffer, sizeof buffer);
     if (got <= 0) break;
     result.console.append(buffer, static_cast<std::size_t>(got));
   }
-  close(out[0]);
+  close(output);
   int status = 0;
   rusage usage{};
   wait4(pid, &status, 0, &usage);

@@ -12,15 +12,13 @@
 
 namespace hpgl::testing {
 
-ProgramResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::string& workDir, const std::string& standardInput) {
-  std::string inputPath = makeScratchDir() + "/stdin";
-  writeFile(inputPath, standardInput);
+int startProgram(const std::string& program, const std::vector<std::string>& arguments,
+                 const std::string& workDir, const std::string& inputFile, int* outputFd) {
   int out[2];
   if (pipe(out) != 0) throw std::runtime_error("pipe");
   pid_t pid = fork();
   if (pid == 0) {
-    int in = open(inputPath.c_str(), O_RDONLY);
+    int in = open(inputFile.c_str(), O_RDONLY);
     dup2(in, 0);
     dup2(out[1], 1);
     dup2(out[1], 2);
@@ -34,11 +32,21 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
     _exit(127);
   }
   close(out[1]);
+  *outputFd = out[0];
+  return pid;
+}
+
+ProgramResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& workDir, const std::string& standardInput) {
+  std::string inputPath = makeScratchDir() + "/stdin";
+  writeFile(inputPath, standardInput);
+  int output = -1;
+  pid_t pid = startProgram(program, arguments, workDir, inputPath, &output);
   ProgramResult result{"", -1};
   char buffer[65536];
   ssize_t got;
-  while ((got = read(out[0], buffer, sizeof buffer)) > 0) result.console.append(buffer, static_cast<size_t>(got));
-  close(out[0]);
+  while ((got = read(output, buffer, sizeof buffer)) > 0) result.console.append(buffer, static_cast<size_t>(got));
+  close(output);
   int status = 0;
   waitpid(pid, &status, 0);
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);

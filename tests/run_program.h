@@ -16,6 +16,12 @@ struct ProgramResult {
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& workDir, const std::string& standardInput = "");
 
+// Starts `program` in `workDir` with standard input from `inputFile` and
+// standard output and error into a pipe; returns the child's pid and sets
+// *outputFd to the pipe's reading end.
+int startProgram(const std::string& program, const std::vector<std::string>& arguments,
+                 const std::string& workDir, const std::string& inputFile, int* outputFd);
+
 // A fresh, empty scratch folder under the system's temporary folder.
 std::string makeScratchDir();
 
