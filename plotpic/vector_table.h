@@ -1,11 +1,17 @@
 // The vector table's storage: blocks of 65536 entries, so that a table of a
 // million vectors grows without copying what it holds and without the
-// doubled peak of a growing array.
+// doubled peak of a growing array. Blocks are aligned to 2 MB and offered to
+// the kernel for huge pages: a million vectors then cost a few dozen page
+// faults instead of ten thousand.
 #pragma once
 
+#include <sys/mman.h>
+
 #include <cstddef>
+#include <cstdlib>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace hpgl::plotpic {
@@ -20,9 +26,7 @@ class BlockTable {
   bool empty() const { return size_ == 0; }
 
   void push_back(const Entry& entry) {
-    if ((size_ & (kBlockSize - 1)) == 0 && (size_ >> kBlockBits) == blocks_.size()) {
-      blocks_.push_back(std::make_unique_for_overwrite<Entry[]>(kBlockSize));
-    }
+    if ((size_ & (kBlockSize - 1)) == 0 && (size_ >> kBlockBits) == blocks_.size()) addBlock();
     (*this)[size_] = entry;
     ++size_;
   }
@@ -58,7 +62,21 @@ class BlockTable {
   auto end() const { return Iterator<const BlockTable, const Entry>(this, size_); }
 
  private:
-  std::vector<std::unique_ptr<Entry[]>> blocks_;
+  static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  static constexpr std::size_t kBlockBytes = (kBlockSize * sizeof(Entry) + kHugePage - 1) / kHugePage * kHugePage;
+
+  struct Free {
+    void operator()(Entry* p) const { std::free(p); }
+  };
+
+  void addBlock() {
+    void* memory = std::aligned_alloc(kHugePage, kBlockBytes);
+    if (memory == nullptr) throw std::bad_alloc();
+    ::madvise(memory, kBlockBytes, MADV_HUGEPAGE);
+    blocks_.emplace_back(static_cast<Entry*>(memory));
+  }
+
+  std::vector<std::unique_ptr<Entry[], Free>> blocks_;
   std::size_t size_ = 0;
 };
 
