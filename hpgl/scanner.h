@@ -98,13 +98,17 @@ class HpglScanner {
       if (isNumberStart(current) || exhausted()) break;
     }
     // The collected text is contiguous in the input: from the number start
-    // up to the character before the one that ends it.
+    // up to the character before the one that ends it. The text ends at a
+    // capital letter, ",", ";" or " ", or when the read of the last byte
+    // exhausts the input (that byte is then not part of it).
     std::size_t start = position_ - 1;
-    for (;;) {
-      readCharacter();
-      if (exhausted() || isCapital(current) || current == ',' || current == ';' || current == ' ') break;
-    }
-    std::string_view text = input_.substr(start, position_ - 1 - start);
+    if (exhausted()) raiseFailure(failure::kReadPastEnd);
+    std::size_t p = position_;
+    const std::size_t last = input_.size() - 1;
+    while (p < last && !endsNumber(input_[p])) ++p;
+    current = input_[p];
+    position_ = p + 1;
+    std::string_view text = input_.substr(start, p - start);
     double value = convertNumberText(text);
     if constexpr (std::is_same_v<Number, float>) {
       return toFloat(value);
@@ -171,6 +175,7 @@ class HpglScanner {
   static bool isCapital(char c) { return c >= 'A' && c <= 'Z'; }
   static bool isDigit(char c) { return c >= '0' && c <= '9'; }
   static bool isNumberStart(char c) { return isDigit(c) || c == '.' || c == '+' || c == '-'; }
+  static bool endsNumber(char c) { return isCapital(c) || c == ',' || c == ';' || c == ' '; }
 
  private:
   static Coordinate add(Coordinate a, Coordinate b) {
