@@ -124,6 +124,12 @@ void OutputFile::writeLine(std::string_view text) {
 }
 
 void OutputFile::write(std::string_view text) {
+  if (memory_ == nullptr && text.size() >= (1 << 16)) {
+    // A large piece goes to the file as it is, without a copy.
+    flush();
+    writeAll(text);
+    return;
+  }
   buffer_.append(text);
   if (buffer_.size() >= (1 << 16)) flush();
 }
@@ -139,18 +145,21 @@ void OutputFile::flush() {
     buffer_.clear();
     return;
   }
+  std::string pending;
+  pending.swap(buffer_);
+  writeAll(pending);
+}
+
+void OutputFile::writeAll(std::string_view text) {
   std::size_t done = 0;
-  while (done < buffer_.size()) {
-    ssize_t put = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+  while (done < text.size()) {
+    ssize_t put = ::write(fd_, text.data() + done, text.size() - done);
     if (put < 0) {
       if (errno == EINTR) continue;
-      int error = errno;
-      buffer_.clear();
-      raiseErrno(error);
+      raiseErrno(errno);
     }
     done += static_cast<std::size_t>(put);
   }
-  buffer_.clear();
 }
 
 void OutputFile::close() {

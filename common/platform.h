@@ -64,6 +64,7 @@ class OutputFile {
 
  private:
   void flush();
+  void writeAll(std::string_view text);
   int fd_ = -1;
   std::string* memory_ = nullptr;
   std::string buffer_;

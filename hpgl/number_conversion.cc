@@ -126,7 +126,8 @@ double convertNumberText(std::string_view text) {
       if (digits == 0) return 0.0;
       // Exact integer mantissa divided by an exact power of ten: one
       // correctly rounded operation.
-      double result = static_cast<double>(value) / kPowersOfTen[fractionDigits];
+      double result = static_cast<double>(value);
+      if (fractionDigits > 0) result /= kPowersOfTen[fractionDigits];
       return negative ? -result : result;
     }
   }

@@ -17,7 +17,7 @@ void appendTwoDigits(std::string& out, int value) {
   out += static_cast<char>('0' + value % 10);
 }
 
-constexpr std::size_t kChunkSize = 1 << 16;
+constexpr std::size_t kChunkSize = 1 << 17;
 
 void writeThickness(OutputFile& out, const ConverterSettings& settings, int pen) {
   // Pens are 1 to 6; anything else (never recorded) takes pen 1.
