@@ -40,19 +40,8 @@ std::string realText(double value, int precision, char exponentLetter) {
     shown = std::abs(shown);
     if (shown < 10) text += '0';
     text += std::to_string(shown);
-  } else if (pointPosition > 0) {
-    if (n <= pointPosition) {
-      text += d.digits;
-      text.append(static_cast<std::size_t>(pointPosition - n), '0');
-    } else {
-      text.append(d.digits, 0, static_cast<std::size_t>(pointPosition));
-      text += '.';
-      text.append(d.digits, static_cast<std::size_t>(pointPosition), std::string::npos);
-    }
   } else {
-    text += '.';
-    text.append(static_cast<std::size_t>(-pointPosition), '0');
-    text += d.digits;
+    appendFixedDigits(text, d);
   }
   return text;
 }
@@ -112,6 +101,23 @@ DecimalDigits roundedDecimalDigits(double magnitude, int precision) {
   std::size_t last = digits.find_last_not_of('0');
   digits.resize(last + 1);
   return {digits, exponent};
+}
+
+void appendFixedDigits(std::string& text, const DecimalDigits& d) {
+  int n = static_cast<int>(d.digits.size());
+  int pointPosition = d.exponent + 1;
+  if (pointPosition <= 0) {
+    text += '.';
+    text.append(static_cast<std::size_t>(-pointPosition), '0');
+    text += d.digits;
+  } else if (pointPosition >= n) {
+    text += d.digits;
+    text.append(static_cast<std::size_t>(pointPosition - n), '0');
+  } else {
+    text.append(d.digits, 0, static_cast<std::size_t>(pointPosition));
+    text += '.';
+    text.append(d.digits, static_cast<std::size_t>(pointPosition), std::string::npos);
+  }
 }
 
 std::string numberText(std::int64_t value) {

@@ -34,4 +34,7 @@ struct DecimalDigits {
 };
 DecimalDigits roundedDecimalDigits(double magnitude, int precision);
 
+// Appends the digits in fixed notation, without exponent: 1200, 12.5, .005.
+void appendFixedDigits(std::string& text, const DecimalDigits& d);
+
 }  // namespace hpgl

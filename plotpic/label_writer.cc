@@ -69,21 +69,7 @@ std::string boxWidthText(double width) {
   if (std::isinf(width)) return width < 0 ? "-INF" : "INF";
   if (width == 0) return "0";
   std::string text = width < 0 ? "-" : "";
-  DecimalDigits d = roundedDecimalDigits(std::fabs(width), 15);
-  int n = static_cast<int>(d.digits.size());
-  int pointPosition = d.exponent + 1;
-  if (pointPosition <= 0) {
-    text += '.';
-    text.append(static_cast<std::size_t>(-pointPosition), '0');
-    text += d.digits;
-  } else if (pointPosition >= n) {
-    text += d.digits;
-    text.append(static_cast<std::size_t>(pointPosition - n), '0');
-  } else {
-    text.append(d.digits, 0, static_cast<std::size_t>(pointPosition));
-    text += '.';
-    text.append(d.digits, static_cast<std::size_t>(pointPosition), std::string::npos);
-  }
+  appendFixedDigits(text, roundedDecimalDigits(std::fabs(width), 15));
   return text;
 }
 
