@@ -11,14 +11,13 @@
 // written, so that the one-second limit keeps finding real hangs.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "common/console.h"
 #include "common/failure.h"
 #include "common/platform.h"
+#include "fuzz/fuzz_support.h"
 #include "plotpic/converter_settings.h"
 #include "plotpic/drawing_store.h"
 #include "plotpic/error_report.h"
@@ -31,22 +30,9 @@ namespace {
 
 using namespace hpgl;
 using namespace hpgl::plotpic;
+using namespace hpgl::fuzzing;
 
 constexpr std::size_t kMaxWrittenVectors = 20000;
-
-void check(bool condition) {
-  if (!condition) std::abort();
-}
-
-// A console stream that drops everything without a system call per flush.
-std::FILE* discardingStream() {
-  static std::FILE* stream = [] {
-    cookie_io_functions_t functions{};
-    functions.write = [](void*, const char*, std::size_t size) -> ssize_t { return static_cast<ssize_t>(size); };
-    return fopencookie(nullptr, "w", functions);
-  }();
-  return stream;
-}
 
 ConverterSettings settingsFor(std::uint8_t choice) {
   ConverterSettings settings;

@@ -7,19 +7,17 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "common/failure.h"
+#include "fuzz/fuzz_support.h"
 #include "hpgl/number_conversion.h"
 #include "hpgl/scanner.h"
 
 namespace {
 
-void check(bool condition) {
-  if (!condition) std::abort();
-}
+using hpgl::fuzzing::check;
 
 template <typename Scanner>
 void drive(std::string_view input, char initialCurrent) {

@@ -11,8 +11,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -21,6 +19,7 @@
 #include "common/console.h"
 #include "common/failure.h"
 #include "common/platform.h"
+#include "fuzz/fuzz_support.h"
 #include "vectrim/error_handler.h"
 #include "vectrim/interpreter.h"
 #include "vectrim/line_table.h"
@@ -32,19 +31,7 @@ namespace {
 
 using namespace hpgl;
 using namespace hpgl::vectrim;
-
-void check(bool condition) {
-  if (!condition) std::abort();
-}
-
-std::FILE* discardingStream() {
-  static std::FILE* stream = [] {
-    cookie_io_functions_t functions{};
-    functions.write = [](void*, const char*, std::size_t size) -> ssize_t { return static_cast<ssize_t>(size); };
-    return fopencookie(nullptr, "w", functions);
-  }();
-  return stream;
-}
+using namespace hpgl::fuzzing;
 
 OptimizerOptions optionsFor(std::uint8_t choice) {
   OptimizerOptions options;
