@@ -1,8 +1,11 @@
 // The one failure mechanism of both programs: code anywhere raises a failure
-// number, and the program's single handler (in its main) reports it and ends
-// the run. Numbers are those the programs print; file-system failures without
-// a message of their own carry the system's errno value.
+// number, and the program's single handler (in the run that main calls)
+// reports it and ends the run. Numbers are those the programs print;
+// file-system failures without a message of their own carry the system's
+// errno value.
 #pragma once
+
+#include <new>
 
 namespace hpgl {
 
@@ -24,5 +27,19 @@ inline constexpr int kReadPastEnd = 62;
 
 [[noreturn]] inline void raiseFailure(int number) { throw Failure{number}; }
 [[noreturn]] inline void raiseSystemFailure(int error) { throw Failure{error, true}; }
+
+// The failure that the exception being handled stands for: a Failure itself,
+// 7 for exhausted memory, 51 for anything else. Only inside a catch block.
+inline Failure currentFailure() {
+  try {
+    throw;
+  } catch (const Failure& failure) {
+    return failure;
+  } catch (const std::bad_alloc&) {
+    return Failure{failure::kNotEnoughMemory};
+  } catch (...) {
+    return Failure{failure::kInternalError};
+  }
+}
 
 }  // namespace hpgl

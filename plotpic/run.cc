@@ -1,9 +1,6 @@
 // The converter's run: see run.h.
 #include "plotpic/run.h"
 
-#include <exception>
-#include <new>
-
 #include "common/failure.h"
 #include "common/platform.h"
 #include "plotpic/command_line.h"
@@ -58,19 +55,13 @@ int runPlotpic(const std::vector<std::string>& words, Console& console, const st
   if (!commandLine.goOn) return commandLine.exitStatus;
 
   // From here on every failure ends the run through the one report.
-  Failure failed{0};
   try {
     convert(settings, store, console);
     return 0;
-  } catch (const Failure& failure) {
-    failed = failure;
-  } catch (const std::bad_alloc&) {
-    failed = Failure{failure::kNotEnoughMemory};
-  } catch (const std::exception&) {
-    failed = Failure{failure::kInternalError};
+  } catch (...) {
+    reportFailure(currentFailure(), console);
+    return kEndedByFailure;
   }
-  reportFailure(failed, console);
-  return kEndedByFailure;
 }
 
 }  // namespace hpgl::plotpic

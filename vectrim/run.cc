@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <exception>
-#include <new>
 
 #include "common/failure.h"
 #include "common/platform.h"
@@ -18,6 +16,11 @@
 #include "vectrim/pen_passes.h"
 
 namespace hpgl::vectrim {
+namespace {
+
+constexpr int kEndedByFailure = 1;
+
+}  // namespace
 
 void optimizePlot(std::string_view input, const OptimizerOptions& options, const OutputTarget& output,
                   Console& console) {
@@ -63,20 +66,6 @@ void optimizePlot(std::string_view input, const OptimizerOptions& options, const
   console.number(total);
   console.line("lines deleted or connected");
 }
-
-Failure currentFailure() {
-  try {
-    throw;
-  } catch (const Failure& failure) {
-    return failure;
-  } catch (const std::bad_alloc&) {
-    return Failure{failure::kNotEnoughMemory};
-  } catch (...) {
-    return Failure{failure::kInternalError};
-  }
-}
-
-int currentFailureNumber() { return currentFailure().number; }
 
 int runVectrim(const std::vector<std::string>& words, Console& console, const std::function<int()>& readKey) {
   console.lineBreak();

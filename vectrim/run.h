@@ -15,8 +15,6 @@
 
 namespace hpgl::vectrim {
 
-inline constexpr int kEndedByFailure = 1;
-
 // Returns the exit status: 0 after a normal end (and --help, --version), 2
 // when the command line ends the run, 1 after a failure. `readKey` answers
 // the overwrite question: a key code, or -1 at end of input.
@@ -28,9 +26,5 @@ int runVectrim(const std::vector<std::string>& words, Console& console, const st
 // hpgl::Failure (std::bad_alloc for memory).
 void optimizePlot(std::string_view input, const OptimizerOptions& options, const OutputTarget& output,
                   Console& console);
-
-// The failure number of the exception being handled: a Failure's own
-// number, 7 for exhausted memory, 51 for anything else.
-int currentFailureNumber();
 
 }  // namespace hpgl::vectrim
