@@ -2,6 +2,7 @@
 #include "vectrim/interpreter.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
 
 #include "common/number_text.h"
@@ -25,6 +26,16 @@ constexpr Point kDefaultP2{10603, 7721};
 // optimizer writes: up to seven digits they show as plain digits.
 void appendInteger(std::string& line, std::int32_t value) {
   appendTrimmedNumberText(line, static_cast<float>(value));
+}
+
+// Integers separated by commas.
+void appendIntegers(std::string& line, std::initializer_list<std::int32_t> values) {
+  const char* separator = "";
+  for (std::int32_t value : values) {
+    line += separator;
+    appendInteger(line, value);
+    separator = ",";
+  }
 }
 
 // A token with its leading blanks removed.
@@ -204,13 +215,7 @@ class Interpreter {
       if (chordAngle < -360 || chordAngle > 360 || (chordAngle > -5 && chordAngle < 5)) chordAngle = 5;
     }
     std::string line = positionPrefix() + (relative ? "PD;AR" : "PD;AA");
-    appendInteger(line, centreX);
-    line += ",";
-    appendInteger(line, centreY);
-    line += ",";
-    appendInteger(line, sweep);
-    line += ",";
-    appendInteger(line, chordAngle);
+    appendIntegers(line, {centreX, centreY, sweep, chordAngle});
     out_.writeLine(line + ";");
 
     // Only the end of the arc matters here: the following points continue
@@ -242,9 +247,7 @@ class Interpreter {
     std::int32_t chordAngle = scanner_.hasMoreParameters() ? scanner_.readInteger() : 5;
     scanner_.movePending = true;
     std::string line = positionPrefix() + "CI";
-    appendInteger(line, radius);
-    line += ",";
-    appendInteger(line, chordAngle);
+    appendIntegers(line, {radius, chordAngle});
     out_.writeLine(line + ";");
   }
 
@@ -289,13 +292,7 @@ class Interpreter {
       }
     }
     std::string line = "IP";
-    appendInteger(line, p1_.x);
-    line += ",";
-    appendInteger(line, p1_.y);
-    line += ",";
-    appendInteger(line, p2_.x);
-    line += ",";
-    appendInteger(line, p2_.y);
+    appendIntegers(line, {p1_.x, p1_.y, p2_.x, p2_.y});
     out_.writeLine(line + ";");
   }
 
@@ -319,13 +316,7 @@ class Interpreter {
     std::int32_t yMin = scanner_.readInteger();
     std::int32_t yMax = scanner_.readInteger();
     std::string line = "SC";
-    appendInteger(line, xMin);
-    line += ",";
-    appendInteger(line, xMax);
-    line += ",";
-    appendInteger(line, yMin);
-    line += ",";
-    appendInteger(line, yMax);
+    appendIntegers(line, {xMin, xMax, yMin, yMax});
     out_.writeLine(line + ";");
   }
 
