@@ -5,15 +5,23 @@
 
 namespace hpgl::plotpic {
 
+namespace {
+
+void errorNumberLine(int number, Console& console) {
+  console.text("Error No.");
+  console.number(number);
+  console.line(" occured");
+}
+
+}  // namespace
+
 void reportFailure(const Failure& failure, Console& console) {
   if (!failure.systemError) {
     reportFailure(failure.number, console);
     return;
   }
   console.lineBreak();
-  console.text("Error No.");
-  console.number(failure.number);
-  console.line(" occured");
+  errorNumberLine(failure.number, console);
 }
 
 void reportFailure(int number, Console& console) {
@@ -34,9 +42,7 @@ void reportFailure(int number, Console& console) {
       console.line("Delete some stuff and try again");
       break;
     default:
-      console.text("Error No.");
-      console.number(number);
-      console.line(" occured");
+      errorNumberLine(number, console);
       break;
   }
 }
