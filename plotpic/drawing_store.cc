@@ -31,8 +31,9 @@ PenChange DrawingStore::penChange(long entry) const {
 }
 
 void DrawingStore::closePenChanges() {
-  if (penChangeCount > 0) penChanges_.resize(static_cast<std::size_t>(penChangeCount) + 2, PenChange{0, 0});
-  if (penChangeCount > 0) penChanges_.back() = PenChange{0, 0};
+  if (penChangeCount <= 0) return;
+  penChanges_.resize(static_cast<std::size_t>(penChangeCount) + 2, PenChange{0, 0});
+  penChanges_.back() = PenChange{0, 0};
 }
 
 }  // namespace hpgl::plotpic

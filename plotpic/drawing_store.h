@@ -2,8 +2,8 @@
 // as a picture - vectors in drawing order, label lines, pen changes - and the
 // bounding box of everything drawn. Vectors are numbered from 2 (number 1 is
 // never used), labels and pen changes from 1; a pen change names the vector
-// number from which it applies. The tables are not limited to 16 bits and
-// grow geometrically: only the numbering is observable.
+// number from which it applies. The tables are not limited to 16 bits: only
+// the numbering is observable.
 #pragma once
 
 #include <string>
