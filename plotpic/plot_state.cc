@@ -10,9 +10,9 @@ void storeVector(PlotState& state, DrawingStore& store, Console& console) {
     ++state.zeroLengthCount;
     return;
   }
+  if (store.vectors.size() >= store.maxVectors) raiseFailure(failure::kNotEnoughMemory);
   // The start point is offered too: one moved by CP, or left in the gap of a
   // patterned line, would otherwise lie outside the box.
-  if (store.vectors.size() >= store.maxVectors) raiseFailure(failure::kNotEnoughMemory);
   store.extendBounds(state.position.x, state.position.y);
   store.extendBounds(state.target.x, state.target.y);
   store.appendVector(VectorEntry{state.position.x, state.position.y, state.target.x, state.target.y});

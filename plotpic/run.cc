@@ -20,7 +20,6 @@ constexpr int kEndedByFailure = 1;
 void convert(const ConverterSettings& settings, DrawingStore& store, Console& console) {
   PlotState state;
   state.useScalingPoints = settings.useScalingPoints;
-  state.zeroLengthCount = 0;
 
   console.text("Reading " + settings.inputName);
   std::string input = readWholeFile(settings.inputName);
