@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/plotpic_test_support.h"
 #include "tests/run_program.h"
 
 namespace hpgl::testing {
@@ -27,24 +28,17 @@ bool exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-// Every line must end with CR LF; the expected files hold LF only.
-std::string maskedPicture(const std::string& file) {
+// The picture with its date and time masked, and with LF line ends like the
+// expected files once every line has been checked to end with CR LF.
+std::string comparablePicture(const std::string& file) {
+  std::string masked = maskedPicture(file);
+  EXPECT_FALSE(masked.starts_with("(no header) ")) << "header line: " << file.substr(0, file.find('\n'));
   std::string text;
-  for (std::size_t i = 0; i < file.size(); ++i) {
-    if (file[i] == '\r' && i + 1 < file.size() && file[i + 1] == '\n') continue;
-    if (file[i] == '\n' && (i == 0 || file[i - 1] != '\r')) ADD_FAILURE() << "line without CR at byte " << i;
-    text += file[i];
+  for (std::size_t i = 0; i < masked.size(); ++i) {
+    if (masked[i] == '\r' && i + 1 < masked.size() && masked[i + 1] == '\n') continue;
+    if (masked[i] == '\n' && (i == 0 || masked[i - 1] != '\r')) ADD_FAILURE() << "line without CR at byte " << i;
+    text += masked[i];
   }
-  // "%Output produced by Plotpic 1.20a on MM-DD-YYYY, HH:MM:SS"
-  const std::string prefix = "%Output produced by Plotpic 1.20a on ";
-  const std::string pattern = "99-99-9999, 99:99:99\n";
-  bool matches = text.compare(0, prefix.size(), prefix) == 0 && text.size() >= prefix.size() + pattern.size();
-  for (std::size_t i = 0; matches && i < pattern.size(); ++i) {
-    char c = text[prefix.size() + i];
-    matches = pattern[i] == '9' ? c >= '0' && c <= '9' : c == pattern[i];
-  }
-  EXPECT_TRUE(matches) << "header line: " << text.substr(0, text.find('\n'));
-  if (matches) text.replace(prefix.size(), pattern.size(), "MM-DD-YYYY, HH:MM:SS\n");
   return text;
 }
 
@@ -66,7 +60,7 @@ void runCase(const WriterCase& c) {
   if (exists(expectedPicture)) {
     EXPECT_EQ(result.exitStatus, 0);
     ASSERT_TRUE(exists(picture));
-    EXPECT_EQ(maskedPicture(readFile(picture)), readFile(expectedPicture));
+    EXPECT_EQ(comparablePicture(readFile(picture)), readFile(expectedPicture));
   } else {
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_FALSE(exists(picture)) << "a failure while reading creates no picture";
