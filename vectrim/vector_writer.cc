@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/number_text.h"
+#include "vectrim/endpoint_index.h"
 
 namespace hpgl::vectrim {
 namespace {
@@ -45,110 +46,6 @@ void continueTo(std::string& text, std::int32_t x, std::int32_t y) {
   appendCoordinate(text, y);
 }
 
-// Per end point, the slots of the lines that start there and of those that
-// end there, each list in ascending slot order and closed by a sentinel.
-// Written lines are skipped by "next present entry" links with path
-// halving, so each query costs a binary search and near-constant skipping.
-class ChainIndex {
- public:
-  static constexpr int kSentinel = std::numeric_limits<int>::max();
-
-  explicit ChainIndex(const LineTable& table) : n_(table.count) {
-    std::vector<std::uint64_t> keys;
-    keys.reserve(2 * static_cast<std::size_t>(n_));
-    for (int k = 1; k <= n_; ++k) {
-      keys.push_back(key(table[k].x1, table[k].y1));
-      keys.push_back(key(table[k].x2, table[k].y2));
-    }
-    std::vector<std::uint64_t> points = keys;
-    std::sort(points.begin(), points.end());
-    points.erase(std::unique(points.begin(), points.end()), points.end());
-    startPoint_.assign(static_cast<std::size_t>(n_) + 1, 0);
-    endPoint_.assign(static_cast<std::size_t>(n_) + 1, 0);
-    for (int k = 1; k <= n_; ++k) {
-      startPoint_[at(k)] = pointNumber(points, keys[2 * at(k - 1)]);
-      endPoint_[at(k)] = pointNumber(points, keys[2 * at(k - 1) + 1]);
-    }
-    int pointCount = static_cast<int>(points.size());
-    starts_.build(startPoint_, pointCount, n_);
-    ends_.build(endPoint_, pointCount, n_);
-  }
-
-  int startPoint(int slot) const { return startPoint_[at(slot)]; }
-  int endPoint(int slot) const { return endPoint_[at(slot)]; }
-
-  // The lowest unwritten slot above `after` whose line starts (or ends) at
-  // `point`; kSentinel when there is none.
-  int nextStarting(int point, int after) { return starts_.next(point, after); }
-  int nextEnding(int point, int after) { return ends_.next(point, after); }
-
-  void markWritten(int slot) {
-    starts_.remove(slot);
-    ends_.remove(slot);
-  }
-
- private:
-  class Lists {
-   public:
-    void build(const std::vector<int>& pointOf, int pointCount, int n) {
-      begin_.assign(static_cast<std::size_t>(pointCount) + 1, 0);
-      for (int k = 1; k <= n; ++k) ++begin_[at(pointOf[at(k)]) + 1];
-      // One sentinel entry per list.
-      for (int p = 0; p < pointCount; ++p) begin_[at(p) + 1] += begin_[at(p)] + 1;
-      std::size_t total = static_cast<std::size_t>(begin_[at(pointCount)]);
-      slots_.assign(total, kSentinel);
-      present_.resize(total);
-      for (std::size_t e = 0; e < total; ++e) present_[e] = static_cast<int>(e);
-      entryOf_.assign(static_cast<std::size_t>(n) + 1, 0);
-      std::vector<int> fill(begin_.begin(), begin_.end() - 1);
-      for (int k = 1; k <= n; ++k) {
-        int entry = fill[at(pointOf[at(k)])]++;
-        slots_[at(entry)] = k;
-        entryOf_[at(k)] = entry;
-      }
-    }
-
-    int next(int point, int after) {
-      auto first = slots_.begin() + begin_[at(point)];
-      auto last = slots_.begin() + begin_[at(point) + 1];
-      int entry = static_cast<int>(std::upper_bound(first, last, after) - slots_.begin());
-      return slots_[at(firstPresent(entry))];
-    }
-
-    void remove(int slot) {
-      int entry = entryOf_[at(slot)];
-      present_[at(entry)] = entry + 1;
-    }
-
-   private:
-    int firstPresent(int entry) {
-      while (present_[at(entry)] != entry) {
-        int up = present_[at(entry)];
-        present_[at(entry)] = present_[at(up)];
-        entry = up;
-      }
-      return entry;
-    }
-
-    std::vector<int> begin_;    // first entry of each point's list
-    std::vector<int> slots_;    // the lists, one after the other
-    std::vector<int> present_;  // the entry itself, or a later one to look at
-    std::vector<int> entryOf_;  // by slot
-  };
-
-  static std::size_t at(int i) { return static_cast<std::size_t>(i); }
-  static std::uint64_t key(std::int32_t x, std::int32_t y) {
-    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32 | static_cast<std::uint32_t>(y);
-  }
-  static int pointNumber(const std::vector<std::uint64_t>& points, std::uint64_t k) {
-    return static_cast<int>(std::lower_bound(points.begin(), points.end(), k) - points.begin());
-  }
-
-  int n_;
-  std::vector<int> startPoint_, endPoint_;  // by slot
-  Lists starts_, ends_;
-};
-
 }  // namespace
 
 void writePlainLines(const LineTable& table, OutputFile& out) {
@@ -162,7 +59,17 @@ void writePlainLines(const LineTable& table, OutputFile& out) {
 void writeChainLines(const LineTable& table, OutputFile& out) {
   const int n = table.count;
   if (n <= 0) return;
-  ChainIndex index(table);
+  EndpointIndex index;
+  index.reset(1, n);
+  for (int k = 1; k <= n; ++k) index.add(k, table[k]);
+  index.build();
+  // The lowest unwritten slot above `after` whose line starts (or ends) at
+  // `point`; kNoSlot when there is none.
+  constexpr int kNoSlot = std::numeric_limits<int>::max();
+  auto nextIn = [&](EndpointIndex::PointLists& lists, int point, int after) {
+    int entry = lists.find(point, after);
+    return entry == EndpointIndex::kNone ? kNoSlot : lists.position(entry);
+  };
   std::vector<bool> written(static_cast<std::size_t>(n) + 1, false);
   std::string text;
   int current = 0;  // point number of the current point
@@ -171,7 +78,7 @@ void writeChainLines(const LineTable& table, OutputFile& out) {
     out.writeLine(text);
     current = index.endPoint(slot);
     written[static_cast<std::size_t>(slot)] = true;
-    index.markWritten(slot);
+    index.remove(slot);
   };
 
   startSegment(1);
@@ -180,10 +87,10 @@ void writeChainLines(const LineTable& table, OutputFile& out) {
     // One scan over the unwritten lines.
     bool linked = false;
     for (int after = 0;;) {
-      int forward = index.nextStarting(current, after);
-      int backward = index.nextEnding(current, after);
+      int forward = nextIn(index.starts(), current, after);
+      int backward = nextIn(index.ends(), current, after);
       int slot = std::min(forward, backward);
-      if (slot == ChainIndex::kSentinel) break;
+      if (slot == kNoSlot) break;
       const LineRecord& r = table[slot];
       if (slot == forward) {
         continueTo(text, r.x2, r.y2);
@@ -194,7 +101,7 @@ void writeChainLines(const LineTable& table, OutputFile& out) {
       }
       out.writeLine(text);
       written[static_cast<std::size_t>(slot)] = true;
-      index.markWritten(slot);
+      index.remove(slot);
       linked = true;
       after = slot;
     }
