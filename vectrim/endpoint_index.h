@@ -1,6 +1,6 @@
 // An index from end points to the positions of the lines that start or end
-// there, so that joining and the double-line search look only at lines that
-// share an end point instead of at every pair. Positions are whatever the
+// there, so that joining, the double-line search and chain output look only
+// at lines that share an end point instead of at every pair. Positions are whatever the
 // caller counts in (slots, or places in the order list). Every distinct end
 // point gets a point number; per point there is a list of the positions of
 // the lines starting there and one of those ending there, each in ascending
