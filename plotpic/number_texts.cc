@@ -38,21 +38,15 @@ void appendWholeDigits(std::string& out, float value) {
 // digits, no zero before the point, at least two decimals.
 std::string plainSizeText(double magnitude) {
   if (magnitude == 0) return ".00";
-  DecimalDigits d = roundedDecimalDigits(magnitude, 7);
-  int n = static_cast<int>(d.digits.size());
-  int intDigits = d.exponent + 1;
-  std::string integer, fraction;
-  if (intDigits <= 0) {
-    fraction.assign(static_cast<std::size_t>(-intDigits), '0');
-    fraction += d.digits;
-  } else if (intDigits >= n) {
-    integer = d.digits + std::string(static_cast<std::size_t>(intDigits - n), '0');
-  } else {
-    integer = d.digits.substr(0, static_cast<std::size_t>(intDigits));
-    fraction = d.digits.substr(static_cast<std::size_t>(intDigits));
+  std::string text;
+  appendFixedDigits(text, roundedDecimalDigits(magnitude, 7));
+  std::size_t point = text.find('.');
+  if (point == std::string::npos) {
+    point = text.size();
+    text += '.';
   }
-  while (fraction.size() < 2) fraction += '0';
-  return integer + "." + fraction;
+  while (text.size() - point < 3) text += '0';
+  return text;
 }
 
 }  // namespace
