@@ -26,10 +26,7 @@ class PlotReader {
       : scanner_(input, ' '), state_(state), store_(store), console_(console) {}
 
   void run() {
-    scanner_.movePending = true;
-    state_.rotated = false;
-    resetScalingPoints(state_);
-    setDefaults();
+    initialize();
     state_.firstPenPending = true;
     store_.penChangeCount = 0;
     state_.nextVector = 2;
