@@ -6,7 +6,6 @@
 // point list and after every point.
 #include "plotpic/interpreter.h"
 
-#include <cmath>
 #include <string>
 
 #include "common/rounding.h"
@@ -135,7 +134,7 @@ class PlotReader {
     state_.direction = 10;
     state_.tickUp = state_.tickDown = 0.005f;
     state_.lineType = -1;
-    state_.patternLength = toFloat(0.04 * frameDiagonal());
+    state_.patternLength = toFloat(0.04 * frameDiagonal(state_));
     relativeDefaultSize();
   }
 
@@ -149,7 +148,6 @@ class PlotReader {
 
   double frameWidth() const { return state_.p2.x - state_.p1.x; }
   double frameHeight() const { return state_.p2.y - state_.p1.y; }
-  double frameDiagonal() const { return std::sqrt(frameWidth() * frameWidth() + frameHeight() * frameHeight()); }
 
   void relativeDefaultSize() {
     state_.charWidth = toFloat(0.0075 * frameWidth());

@@ -32,12 +32,6 @@ constexpr float kDashTable[7][7] = {
 // take unbounded time for a tiny pattern.
 constexpr double kMaxPatternsPerLine = 10000;
 
-double diagonal(const PlotState& state) {
-  double dx = state.p2.x - state.p1.x;
-  double dy = state.p2.y - state.p1.y;
-  return std::sqrt(dx * dx + dy * dy);
-}
-
 void storePhase(PlotState& state, double phase) {
   // A phase that is not finite (only from degenerate pattern vectors) would
   // poison every later line of the polyline.
@@ -200,9 +194,9 @@ void lineTypeCommand(PlotScanner& scanner, PlotState& state) {
     if (scanner.hasMoreParameters()) {
       double length = scanner.readNumber();
       if (length > 0 && length < 128) {
-        state.patternLength = toFloat(diagonal(state) * length / 100);
+        state.patternLength = toFloat(frameDiagonal(state) * length / 100);
       } else if (length == 0) {
-        state.patternLength = toFloat(0.04 * diagonal(state));
+        state.patternLength = toFloat(0.04 * frameDiagonal(state));
       }
     }
   }

@@ -2,6 +2,8 @@
 // way vectors enter the drawing store.
 #pragma once
 
+#include <cmath>
+
 #include "common/console.h"
 #include "hpgl/scanner.h"
 #include "plotpic/drawing_store.h"
@@ -32,6 +34,13 @@ struct PlotState {
   long zeroLengthCount = 0;
   bool useScalingPoints = false;
 };
+
+// The diagonal of the frame from P1 to P2, in plotter units.
+inline double frameDiagonal(const PlotState& state) {
+  double dx = state.p2.x - state.p1.x;
+  double dy = state.p2.y - state.p1.y;
+  return std::sqrt(dx * dx + dy * dy);
+}
 
 // readNumber times the factor (coordinates and the circle radius).
 inline double readScaled(PlotScanner& scanner, double factor) { return scanner.readNumber() * factor; }
