@@ -94,7 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     OutputFile out;
     out.openMemory(&picture);
     writePicture(store, geometry, settings, state.nextVector, out, console, LocalTime{1995, 7, 4, 9, 15, 2, 0});
-    out.close();
     written = true;
   } catch (const Failure& failure) {
     reportFailure(failure.number, console);

@@ -37,7 +37,6 @@ void convert(const ConverterSettings& settings, DrawingStore& store, Console& co
   console.text("Writing " + settings.outputName);
   OutputFile out(settings.outputName, OutputFile::Mode::kCreate);
   writePicture(store, geometry, settings, state.nextVector, out, console);
-  out.close();
   console.lineBreak();
 }
 
