@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "plotpic/captured_console.h"
+#include "common/captured_console.h"
 
 namespace hpgl::plotpic {
 namespace {

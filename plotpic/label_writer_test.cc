@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "plotpic/captured_console.h"
+#include "common/captured_console.h"
 
 namespace hpgl::plotpic {
 namespace {

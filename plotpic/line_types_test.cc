@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/failure.h"
-#include "plotpic/captured_console.h"
+#include "common/captured_console.h"
 
 namespace hpgl::plotpic {
 namespace {

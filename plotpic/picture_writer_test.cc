@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "plotpic/captured_console.h"
+#include "common/captured_console.h"
 
 namespace hpgl::plotpic {
 namespace {

@@ -34,10 +34,10 @@ Joined join(const std::vector<Segment>& segments, float threshold, bool fast) {
     std::vector<int> order = testing::identityOrder(n);
     SortState state;
     CapturedConsole sortConsole;
-    sortByGradient(order, gradientList, 1, n, state, sortConsole.console());
-    total = fastJoin(table, gradientList, order, threshold, console.console());
+    sortByGradient(order, gradientList, 1, n, state, sortConsole.console);
+    total = fastJoin(table, gradientList, order, threshold, console.console);
   } else {
-    total = slowJoin(table, gradientList, threshold, console.console());
+    total = slowJoin(table, gradientList, threshold, console.console);
   }
   std::vector<Segment> all = testing::slots(table, n);
   return {std::vector<Segment>(all.begin(), all.begin() + table.count),

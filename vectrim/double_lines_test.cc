@@ -50,7 +50,7 @@ TEST(DoubleLines, Cases) {
     SCOPED_TRACE(c.name);
     LineTable table = testing::makeTable(c.segments);
     CapturedConsole console;
-    EXPECT_EQ(eliminateDoubleLines(table, c.threshold, console.console()), c.doubles);
+    EXPECT_EQ(eliminateDoubleLines(table, c.threshold, console.console), c.doubles);
     EXPECT_EQ(table.count, static_cast<int>(c.remaining.size()));
     EXPECT_TRUE(testing::slots(table, table.count) == c.remaining);
   }
@@ -62,7 +62,7 @@ TEST(DoubleLines, ConsoleLines) {
   for (int k = 0; k < 5; ++k) lines.push_back({10, k, 0, k, 2});
   LineTable table = testing::makeTable(lines);
   CapturedConsole console;
-  eliminateDoubleLines(table, 0.01f, console.console());
+  eliminateDoubleLines(table, 0.01f, console.console);
   // One dot per 50 lines of the 125; every number followed by one blank.
   EXPECT_EQ(console.text(),
             "Searching for double lines..\n"

@@ -26,7 +26,7 @@ TEST(ErrorHandler, MessagesByNumberAndSystemErrors) {
   };
   for (const auto& c : cases) {
     testing::CapturedConsole captured;
-    reportFailure(c.failure, captured.console());
+    reportFailure(c.failure, captured.console);
     EXPECT_EQ(captured.text(), c.console) << c.failure.number;
   }
 }

@@ -29,7 +29,7 @@ Sorted sortKeys(const std::vector<float>& keys) {
   std::vector<int> order = testing::identityOrder(n);
   Sorted out;
   CapturedConsole console;
-  sortByGradient(order, gradientList, 1, n, out.state, console.console());
+  sortByGradient(order, gradientList, 1, n, out.state, console.console);
   out.order.assign(order.begin() + 1, order.end());
   out.console = console.text();
   return out;
@@ -108,7 +108,7 @@ TEST(SortByGradient, GuardRaisesFailure100AfterTheDotsSoFar) {
   SortState state;
   CapturedConsole console;
   try {
-    sortByGradient(order, gradientList, 1, 200, state, console.console(), 3);
+    sortByGradient(order, gradientList, 1, 200, state, console.console, 3);
     FAIL() << "no failure";
   } catch (const Failure& f) {
     EXPECT_EQ(f.number, kSortOutOfStack);

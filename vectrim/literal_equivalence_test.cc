@@ -216,8 +216,8 @@ TEST(LiteralEquivalence, SortGivesTheSamePermutationDrawsAndDots) {
     CapturedConsole fastConsole, literalConsole;
     // Two sorts in a row share the generator.
     for (int round = 0; round < 2; ++round) {
-      sortByGradient(fastOrder, keys, lo, hi, fastState, fastConsole.console());
-      literal::sortByGradient(literalOrder, keys, lo, hi, literalState, literalConsole.console());
+      sortByGradient(fastOrder, keys, lo, hi, fastState, fastConsole.console);
+      literal::sortByGradient(literalOrder, keys, lo, hi, literalState, literalConsole.console);
       if (round == 0) {
         std::shuffle(fastOrder.begin() + 1, fastOrder.end(), rng);
         literalOrder = fastOrder;
@@ -251,14 +251,14 @@ JoinOutcome joinWith(bool useLiteral, bool fast, const std::vector<Segment>& seg
     std::vector<int> order = testing::identityOrder(n);
     state.callCounter = 0;
     if (useLiteral)
-      literal::sortByGradient(order, gradientList, 1, n, state, console.console());
+      literal::sortByGradient(order, gradientList, 1, n, state, console.console);
     else
-      sortByGradient(order, gradientList, 1, n, state, console.console());
-    total = useLiteral ? literal::fastJoin(table, gradientList, order, threshold, console.console())
-                       : fastJoin(table, gradientList, order, threshold, console.console());
+      sortByGradient(order, gradientList, 1, n, state, console.console);
+    total = useLiteral ? literal::fastJoin(table, gradientList, order, threshold, console.console)
+                       : fastJoin(table, gradientList, order, threshold, console.console);
   } else {
-    total = useLiteral ? literal::slowJoin(table, gradientList, threshold, console.console())
-                       : slowJoin(table, gradientList, threshold, console.console());
+    total = useLiteral ? literal::slowJoin(table, gradientList, threshold, console.console)
+                       : slowJoin(table, gradientList, threshold, console.console);
   }
   gradientList.resize(static_cast<std::size_t>(table.count) + 1);
   return {testing::slots(table, n), table.count, gradientList, console.text(), total};
@@ -308,8 +308,8 @@ TEST(LiteralEquivalence, DoubleLineSearchGivesTheSameTableAndConsole) {
     // A threshold of 0 leaves only the exact copies.
     float threshold = seed % 4 == 0 ? 0.0f : pickThreshold(rng, testing::gradients(mine));
     CapturedConsole mineConsole, refConsole;
-    int mineCount = eliminateDoubleLines(mine, threshold, mineConsole.console());
-    int refCount = literal::eliminateDoubleLines(ref, threshold, refConsole.console());
+    int mineCount = eliminateDoubleLines(mine, threshold, mineConsole.console);
+    int refCount = literal::eliminateDoubleLines(ref, threshold, refConsole.console);
     SCOPED_TRACE("seed " + std::to_string(seed) + " n " + std::to_string(total));
     ASSERT_EQ(mineConsole.text(), refConsole.text());
     ASSERT_EQ(mineCount, refCount);

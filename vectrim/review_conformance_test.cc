@@ -33,22 +33,22 @@ std::vector<Segment> runStep(Step step, bool reference, const std::vector<Segmen
   CapturedConsole console;
   if (step == Step::kDoubles) {
     if (reference)
-      literal::eliminateDoubleLines(table, threshold, console.console());
+      literal::eliminateDoubleLines(table, threshold, console.console);
     else
-      eliminateDoubleLines(table, threshold, console.console());
+      eliminateDoubleLines(table, threshold, console.console);
   } else if (step == Step::kSlow) {
     if (reference)
-      literal::slowJoin(table, gradientList, threshold, console.console());
+      literal::slowJoin(table, gradientList, threshold, console.console);
     else
-      slowJoin(table, gradientList, threshold, console.console());
+      slowJoin(table, gradientList, threshold, console.console);
   } else {
     std::vector<int> order = testing::identityOrder(table.count);
     SortState state;
-    sortByGradient(order, gradientList, 1, table.count, state, console.console());
+    sortByGradient(order, gradientList, 1, table.count, state, console.console);
     if (reference)
-      literal::fastJoin(table, gradientList, order, threshold, console.console());
+      literal::fastJoin(table, gradientList, order, threshold, console.console);
     else
-      fastJoin(table, gradientList, order, threshold, console.console());
+      fastJoin(table, gradientList, order, threshold, console.console);
   }
   return testing::slots(table, table.count);
 }

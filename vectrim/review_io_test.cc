@@ -26,7 +26,7 @@ TEST(PassOutputOrder, FullDiskEndsThePassBeforeItsConsoleLineBreak) {
     SCOPED_TRACE(chain ? "chain" : "plain");
     CapturedConsole console;
     try {
-      writePass(table, 1, chain, OutputTarget{"/dev/full"}, console.console());
+      writePass(table, 1, chain, OutputTarget{"/dev/full"}, console.console);
       FAIL() << "a full disk was not reported";
     } catch (const Failure& failure) {
       EXPECT_EQ(failure.number, failure::kDiskFull);

@@ -19,7 +19,7 @@ TEST(OptimizePlot, RunsInMemory) {
   std::string output = "stale";
   CapturedConsole console;
   optimizePlot("SP2;PU0,0;PD10,0,20,0;SP3;PU5,5;PD5,9;LBx\x03", OptimizerOptions{}, OutputTarget{"", &output},
-               console.console());
+               console.console);
   EXPECT_EQ(output, "IN;SP1;\r\nSP3;PU5,9;LBx\x03\r\nSP3;\r\nPU5,5;PD5,9\r\nSP2;\r\nPU0,0;PD20,0\r\n");
   EXPECT_NE(console.text().find(" 1 lines deleted or connected\n"), std::string::npos);
 }
@@ -46,7 +46,7 @@ TEST(OptimizePlot, ArbitraryInputsEndCleanly) {
     std::string output;
     CapturedConsole console;
     try {
-      optimizePlot(input, options, OutputTarget{"", &output}, console.console());
+      optimizePlot(input, options, OutputTarget{"", &output}, console.console);
     } catch (const Failure& failure) {
       ASSERT_EQ(failure.number, failure::kReadPastEnd) << input;
     }

@@ -30,7 +30,7 @@ LineTable tableOf(const std::vector<Segment>& segments) {
 std::string pass(const LineTable& table, int pen, bool chain) {
   std::string file = "before\r\n";
   CapturedConsole console;
-  writePass(table, pen, chain, OutputTarget{"", &file}, console.console());
+  writePass(table, pen, chain, OutputTarget{"", &file}, console.console);
   EXPECT_EQ(console.text(), "\n");
   return file;
 }

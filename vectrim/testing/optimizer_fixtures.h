@@ -3,39 +3,15 @@
 // program builds them (stored, counted, normalised).
 #pragma once
 
-#include <cstdio>
-#include <cstdlib>
-#include <string>
 #include <vector>
 
+#include "common/captured_console.h"
 #include "common/console.h"
 #include "vectrim/line_table.h"
 
 namespace hpgl::vectrim::testing {
 
-// A Console writing into memory.
-class CapturedConsole {
- public:
-  CapturedConsole() : file_(open_memstream(&buffer_, &size_)), console_(file_) {}
-  ~CapturedConsole() {
-    std::fclose(file_);
-    std::free(buffer_);
-  }
-  CapturedConsole(const CapturedConsole&) = delete;
-  CapturedConsole& operator=(const CapturedConsole&) = delete;
-
-  Console& console() { return console_; }
-  std::string text() {
-    std::fflush(file_);
-    return std::string(buffer_, size_);
-  }
-
- private:
-  char* buffer_ = nullptr;
-  std::size_t size_ = 0;
-  std::FILE* file_;
-  Console console_;
-};
+using hpgl::CapturedConsole;
 
 struct Segment {
   int x1, y1, x2, y2;

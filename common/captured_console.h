@@ -1,4 +1,5 @@
-// A console whose output is collected in memory, for the unit tests.
+// A console whose output is collected in memory, for the unit tests of both
+// programs.
 #pragma once
 
 #include <cstdio>
@@ -7,7 +8,7 @@
 
 #include "common/console.h"
 
-namespace hpgl::plotpic {
+namespace hpgl {
 
 class CapturedConsole {
  public:
@@ -33,4 +34,4 @@ class CapturedConsole {
   Console console;
 };
 
-}  // namespace hpgl::plotpic
+}  // namespace hpgl
