@@ -5,10 +5,6 @@
 
 namespace hpgl {
 
-namespace {
-constexpr int kEndedByCommandLine = 2;
-}  // namespace
-
 std::optional<int> openingChecks(const std::vector<std::string>& words, Console& console,
                                  const std::function<void(Console&)>& printUsage) {
   if (!words.empty()) {

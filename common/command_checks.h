@@ -1,6 +1,7 @@
-// Steps that both command lines share: --help / --version as the first word,
-// and the check of an output file that exists already (refused when it is
-// the input itself, else the overwrite question).
+// Steps that both command lines share: their result, --help / --version as
+// the first word, the usage text and the input check, and the check of an
+// output file that exists already (refused when it is the input itself, else
+// the overwrite question).
 #pragma once
 
 #include <functional>
@@ -11,6 +12,15 @@
 #include "common/console.h"
 
 namespace hpgl {
+
+// Whether the run goes on; when it does not, the program's exit status:
+// 0 after --help or --version, 2 when a check ends the run.
+struct CommandLineResult {
+  bool goOn;
+  int exitStatus;
+};
+
+inline constexpr int kEndedByCommandLine = 2;
 
 // The checks that open both command lines, in this order: "--help" or "-h"
 // (in any letter case) as the first word prints the usage text and ends the

@@ -12,8 +12,6 @@
 namespace hpgl::plotpic {
 namespace {
 
-constexpr int kEndedByCommandLine = 2;
-
 float optionValue(std::string_view argument) { return toFloat(convertNumberText(argument)); }
 
 // /P: groups of three characters set pens 1 to 6 in turn; a short last group

@@ -7,17 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "common/command_checks.h"
 #include "common/console.h"
 #include "plotpic/converter_settings.h"
 
 namespace hpgl::plotpic {
-
-// Whether the run goes on; when it does not, the program's exit status:
-// 0 after --help or --version, 2 when a check ends the run.
-struct CommandLineResult {
-  bool goOn;
-  int exitStatus;
-};
 
 // Fills `settings` (defaults first, then the options found) from the words of
 // the command line, printing every message before it returns. `readKey`

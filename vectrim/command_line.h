@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/command_checks.h"
 #include "common/console.h"
 #include "vectrim/optimizer_options.h"
 
@@ -15,15 +16,6 @@ struct FileNames {
   std::string input;
   std::string output;
 };
-
-// Whether the run goes on; when it does not, the program's exit status:
-// 0 after --help or --version, 2 when a check ends the run.
-struct CommandLineResult {
-  bool goOn;
-  int exitStatus;
-};
-
-inline constexpr int kEndedByCommandLine = 2;
 
 // Fills `options` (defaults first, then the options found) and `names` from
 // the words of the command line, printing every message before it returns.
