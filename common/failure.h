@@ -25,6 +25,9 @@ inline constexpr int kDiskFull = 61;
 inline constexpr int kReadPastEnd = 62;
 }  // namespace failure
 
+// The exit status of a run that a failure ended.
+inline constexpr int kEndedByFailure = 1;
+
 [[noreturn]] inline void raiseFailure(int number) { throw Failure{number}; }
 [[noreturn]] inline void raiseSystemFailure(int error) { throw Failure{error, true}; }
 

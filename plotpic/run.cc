@@ -15,8 +15,6 @@
 namespace hpgl::plotpic {
 namespace {
 
-constexpr int kEndedByFailure = 1;
-
 void convert(const ConverterSettings& settings, DrawingStore& store, Console& console) {
   PlotState state;
   state.useScalingPoints = settings.useScalingPoints;

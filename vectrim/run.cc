@@ -16,11 +16,6 @@
 #include "vectrim/pen_passes.h"
 
 namespace hpgl::vectrim {
-namespace {
-
-constexpr int kEndedByFailure = 1;
-
-}  // namespace
 
 void optimizePlot(std::string_view input, const OptimizerOptions& options, const OutputTarget& output,
                   Console& console) {
