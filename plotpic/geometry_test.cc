@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "common/failure.h"
 #include "common/captured_console.h"
+#include "common/failure.h"
 
 namespace hpgl::plotpic {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "common/failure.h"
 #include "common/captured_console.h"
+#include "common/failure.h"
 
 namespace hpgl::plotpic {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "common/failure.h"
 #include "common/captured_console.h"
+#include "common/failure.h"
 
 namespace hpgl::plotpic {
 namespace {
