@@ -5,29 +5,13 @@
 
 namespace hpgl::plotpic {
 
-namespace {
+void reportFailure(int number, Console& console) { reportFailure(Failure{number}, console); }
 
-void errorNumberLine(int number, Console& console) {
-  console.text("Error No.");
-  console.number(number);
-  console.line(" occured");
-}
-
-}  // namespace
-
-void reportFailure(const Failure& failure, Console& console) {
-  if (!failure.systemError) {
-    reportFailure(failure.number, console);
-    return;
-  }
-  console.lineBreak();
-  errorNumberLine(failure.number, console);
-}
-
-void reportFailure(int number, Console& console) {
+void reportFailure(const Failure& raised, Console& console) {
   // The empty line also ends a line of progress dots that may be open.
   console.lineBreak();
-  switch (number) {
+  // An errno value has no message of its own, whatever its number.
+  switch (raised.systemError ? 0 : raised.number) {
     case failure::kNotEnoughMemory:
       console.line("Out of Memory!!");
       break;
@@ -42,7 +26,9 @@ void reportFailure(int number, Console& console) {
       console.line("Delete some stuff and try again");
       break;
     default:
-      errorNumberLine(number, console);
+      console.text("Error No.");
+      console.number(raised.number);
+      console.line(" occured");
       break;
   }
 }

@@ -7,30 +7,13 @@
 
 namespace hpgl::vectrim {
 
-namespace {
+void reportFailure(int number, Console& console) { reportFailure(Failure{number}, console); }
 
-void errorNumberLine(int number, Console& console) {
-  console.text("Error No.");
-  console.number(number);
-  console.line("occured");
-}
-
-}  // namespace
-
-void reportFailure(const Failure& failure, Console& console) {
-  if (!failure.systemError) {
-    reportFailure(failure.number, console);
-    return;
-  }
+void reportFailure(const Failure& raised, Console& console) {
   console.lineBreak();
   console.line(" FATAL ERROR ");
-  errorNumberLine(failure.number, console);
-}
-
-void reportFailure(int number, Console& console) {
-  console.lineBreak();
-  console.line(" FATAL ERROR ");
-  switch (number) {
+  // An errno value has no message of its own, whatever its number.
+  switch (raised.systemError ? 0 : raised.number) {
     case failure::kNotEnoughMemory:
       console.line(" Not enough Memory!!");
       break;
@@ -52,7 +35,9 @@ void reportFailure(int number, Console& console) {
       console.line(" Maximum number of lines: 32767");
       break;
     default:
-      errorNumberLine(number, console);
+      console.text("Error No.");
+      console.number(raised.number);
+      console.line("occured");
       break;
   }
 }
