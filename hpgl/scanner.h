@@ -124,6 +124,15 @@ class HpglScanner {
   // True exactly when `current` is "," or " ".
   bool hasMoreParameters() const { return current == ',' || current == ' '; }
 
+  // The state a pen-movement command sets before its point list: PA
+  // absolute and PR relative pairs, PU a move and PD a line as next point.
+  void startPointList(std::uint16_t command) {
+    if (command == mnemonic("PA")) relativeMode = false;
+    if (command == mnemonic("PR")) relativeMode = true;
+    if (command == mnemonic("PU")) movePending = true;
+    if (command == mnemonic("PD")) movePending = false;
+  }
+
   // Reads pairs until the list ends. readCoordinate(axis) reads one
   // coordinate (axis 0 = x, 1 = y); onMove(x, y) and onDraw(x, y) must make
   // the point the current position (positionX, positionY).

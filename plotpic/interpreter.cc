@@ -73,21 +73,13 @@ class PlotReader {
       case mnemonic("LT"):
         lineTypeCommand(scanner_, state_);
         break;
-      case mnemonic("PA"):
-        scanner_.relativeMode = false;
-        readPointList();
-        break;
-      case mnemonic("PR"):
-        scanner_.relativeMode = true;
-        readPointList();
-        break;
       case mnemonic("PU"):
-        scanner_.movePending = true;
-        state_.patternPhase = 0;
-        readPointList();
-        break;
+        state_.patternPhase = 0;  // a pen lift restarts the line pattern
+        [[fallthrough]];
+      case mnemonic("PA"):
+      case mnemonic("PR"):
       case mnemonic("PD"):
-        scanner_.movePending = false;
+        scanner_.startPointList(pair);
         readPointList();
         break;
       case mnemonic("RO"):

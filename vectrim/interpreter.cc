@@ -112,19 +112,10 @@ class Interpreter {
         label();
         break;
       case mnemonic("PA"):
-        scanner_.relativeMode = false;
-        pointList();
-        break;
       case mnemonic("PR"):
-        scanner_.relativeMode = true;
-        pointList();
-        break;
       case mnemonic("PU"):
-        scanner_.movePending = true;
-        pointList();
-        break;
       case mnemonic("PD"):
-        scanner_.movePending = false;
+        scanner_.startPointList(pair);
         pointList();
         break;
       case mnemonic("RO"): {
