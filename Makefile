@@ -31,7 +31,9 @@ configure:
 test: all
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-demo: all
+# The build's own lines go to a log, so that the demo's lines stand alone.
+demo: configure
+	@cmake --build $(BUILD) -j $(JOBS) > $(BUILD)/demo-build.log 2>&1 || { cat $(BUILD)/demo-build.log; exit 1; }
 	@BUILD=$(BUILD) sh examples/demo.sh
 
 bench: all

@@ -9,9 +9,9 @@
 // HP-GL/2 commands through, draws every line after the file's last SC/IP,
 // holds coordinates as whole numbers, drops dots of zero length); they are
 // listed below with their reason, and must still differ, so that the table
-// stays true. The corpus lives outside the repository: env HPGL_CORPUS, then
-// ../shared/corpus beside the source tree, then /work/shared/corpus; without
-// it the tests report themselves skipped.
+// stays true. The corpus lives outside the repository: env HPGL_CORPUS, else
+// ../shared/corpus beside the source tree; without it the tests report
+// themselves skipped.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -36,8 +36,7 @@ namespace fs = std::filesystem;
 std::optional<std::string> corpusDir() {
   std::vector<std::string> candidates;
   if (const char* env = std::getenv("HPGL_CORPUS"); env && *env) candidates.push_back(env);
-  candidates.push_back(std::string(SOURCE_DIR) + "/../shared/corpus");
-  candidates.push_back("/work/shared/corpus");
+  candidates.push_back(CORPUS_DIR);
   for (const std::string& dir : candidates) {
     std::error_code error;
     if (fs::is_directory(dir, error)) return fs::canonical(dir).string();
