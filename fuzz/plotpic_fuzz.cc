@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string picture;
   bool written = false;
   try {
-    interpretPlotFile(input, state, store, console);
+    interpretHpgl(input, state, store, console);
     store.closePenChanges();
     if (store.vectors.size() > kMaxWrittenVectors) return 0;
     PictureGeometry geometry = rotateAndScale(store, state.nextVector, settings, console);

@@ -20,7 +20,7 @@
 #include "common/failure.h"
 #include "common/platform.h"
 #include "fuzz/fuzz_support.h"
-#include "vectrim/error_handler.h"
+#include "vectrim/error_report.h"
 #include "vectrim/interpreter.h"
 #include "vectrim/line_table.h"
 #include "vectrim/optimizer_options.h"

@@ -89,7 +89,7 @@ std::string derivedOutputName(const std::string& inputName) {
   return inputName.substr(0, dot + 1) + extension;
 }
 
-CommandLineResult parseConverterCommandLine(const std::vector<std::string>& words, ConverterSettings& settings,
+CommandLineResult parseCommandLine(const std::vector<std::string>& words, ConverterSettings& settings,
                                             Console& console, const std::function<int()>& readKey) {
   settings = ConverterSettings{};
   if (std::optional<int> ended = openingChecks(words, console, printUsage)) return {false, *ended};

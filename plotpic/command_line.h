@@ -16,7 +16,7 @@ namespace hpgl::plotpic {
 // Fills `settings` (defaults first, then the options found) from the words of
 // the command line, printing every message before it returns. `readKey`
 // answers the overwrite question: a key code, or -1 at end of input.
-CommandLineResult parseConverterCommandLine(const std::vector<std::string>& words, ConverterSettings& settings,
+CommandLineResult parseCommandLine(const std::vector<std::string>& words, ConverterSettings& settings,
                                             Console& console, const std::function<int()>& readKey);
 
 // The output name made from the input name: the last path component up to

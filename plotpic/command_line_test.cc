@@ -44,7 +44,7 @@ class CommandLineTest : public ::testing::Test {
   // Parses `options` after the input name; returns the console text.
   std::string parse(std::vector<std::string> words, ConverterSettings& settings, int key = -1) {
     CapturedConsole captured;
-    result_ = parseConverterCommandLine(words, settings, captured.console, [key] { return key; });
+    result_ = parseCommandLine(words, settings, captured.console, [key] { return key; });
     std::string text = captured.text();
     return text;
   }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "plotpic/vector_table.h"
+#include "plotpic/block_table.h"
 
 namespace hpgl::plotpic {
 

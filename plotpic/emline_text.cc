@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "plotpic/number_texts.h"
+#include "plotpic/picture_numbers.h"
 
 namespace hpgl::plotpic {
 namespace {

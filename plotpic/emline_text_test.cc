@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "plotpic/number_texts.h"
+#include "plotpic/picture_numbers.h"
 
 namespace hpgl::plotpic {
 namespace {

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "common/failure.h"
-#include "plotpic/number_texts.h"
+#include "plotpic/picture_numbers.h"
 
 namespace hpgl::plotpic {
 namespace {

@@ -324,7 +324,7 @@ class PlotReader {
 
 }  // namespace
 
-void interpretPlotFile(std::string_view input, PlotState& state, DrawingStore& store, Console& console) {
+void interpretHpgl(std::string_view input, PlotState& state, DrawingStore& store, Console& console) {
   PlotReader(input, state, store, console).run();
 }
 

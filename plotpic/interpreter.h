@@ -14,6 +14,6 @@ namespace hpgl::plotpic {
 // Reads the whole input. `state` enters with its run values (useScalingPoints,
 // zeroLengthCount); everything else is set at the start of the pass. Prints
 // the reading dots on the console.
-void interpretPlotFile(std::string_view input, PlotState& state, DrawingStore& store, Console& console);
+void interpretHpgl(std::string_view input, PlotState& state, DrawingStore& store, Console& console);
 
 }  // namespace hpgl::plotpic

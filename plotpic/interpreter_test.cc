@@ -21,7 +21,7 @@ Reading readPlot(std::string_view input, bool useScalingPoints = false) {
   Reading r;
   r.state.useScalingPoints = useScalingPoints;
   CapturedConsole captured;
-  interpretPlotFile(input, r.state, r.store, captured.console);
+  interpretHpgl(input, r.state, r.store, captured.console);
   r.console = captured.text();
   return r;
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "common/number_text.h"
-#include "plotpic/number_texts.h"
+#include "plotpic/picture_numbers.h"
 
 namespace hpgl::plotpic {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "plotpic/emline_text.h"
 #include "plotpic/label_writer.h"
-#include "plotpic/number_texts.h"
+#include "plotpic/picture_numbers.h"
 
 namespace hpgl::plotpic {
 namespace {

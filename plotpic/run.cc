@@ -21,7 +21,7 @@ void convert(const ConverterSettings& settings, DrawingStore& store, Console& co
 
   console.text("Reading " + settings.inputName);
   std::string input = readWholeFile(settings.inputName);
-  interpretPlotFile(input, state, store, console);
+  interpretHpgl(input, state, store, console);
   store.closePenChanges();
   console.lineBreak();
   if (state.zeroLengthCount > 0) {
@@ -47,7 +47,7 @@ int runPlotpic(const std::vector<std::string>& words, Console& console, const st
   console.lineBreak();
 
   ConverterSettings settings;
-  CommandLineResult commandLine = parseConverterCommandLine(words, settings, console, readKey);
+  CommandLineResult commandLine = parseCommandLine(words, settings, console, readKey);
   if (!commandLine.goOn) return commandLine.exitStatus;
 
   // From here on every failure ends the run through the one report.

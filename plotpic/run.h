@@ -13,7 +13,7 @@ namespace hpgl::plotpic {
 
 // Returns the exit status: 0 after a normal end (and --help, --version), 2
 // when the command line ends the run, 1 after a failure. `readKey` answers
-// the overwrite question (see parseConverterCommandLine).
+// the overwrite question (see parseCommandLine).
 int runPlotpic(const std::vector<std::string>& words, Console& console, const std::function<int()>& readKey);
 
 }  // namespace hpgl::plotpic

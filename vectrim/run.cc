@@ -9,7 +9,7 @@
 #include "common/rounding.h"
 #include "vectrim/command_line.h"
 #include "vectrim/double_lines.h"
-#include "vectrim/error_handler.h"
+#include "vectrim/error_report.h"
 #include "vectrim/interpreter.h"
 #include "vectrim/line_sort.h"
 #include "vectrim/line_table.h"

@@ -1,5 +1,5 @@
-// The optimizer's general error handler: see error_handler.h.
-#include "vectrim/error_handler.h"
+// The optimizer's general error report: see error_report.h.
+#include "vectrim/error_report.h"
 
 #include "common/failure.h"
 #include "vectrim/line_sort.h"

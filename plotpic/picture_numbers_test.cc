@@ -1,4 +1,4 @@
-#include "plotpic/number_texts.h"
+#include "plotpic/picture_numbers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-// The converter's number texts: see number_texts.h. coordinateText is the
+// The converter's number texts: see picture_numbers.h. coordinateText is the
 // hot path of the picture writer: no printf, no allocation when appending.
-#include "plotpic/number_texts.h"
+#include "plotpic/picture_numbers.h"
 
 #include <cmath>
 #include <cstdint>

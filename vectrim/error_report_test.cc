@@ -1,4 +1,4 @@
-#include "vectrim/error_handler.h"
+#include "vectrim/error_report.h"
 
 #include <gtest/gtest.h>
 

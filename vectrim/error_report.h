@@ -1,4 +1,4 @@
-// The optimizer's general error handler: the console report of a failure
+// The optimizer's error report: the console report of a failure
 // that ends the run. The caller closes the files and ends the run with exit
 // status 1.
 #pragma once
