@@ -1,6 +1,8 @@
 // Arcs and circles: see arcs.h. The loops step through the angle in whole
 // degrees (the chord angle rounded to an integer); the counters are wide
-// enough that they never overflow for any 16-bit bound and step.
+// enough that they never overflow for any 16-bit bound and step. A sweep
+// that is no multiple of the chord angle ends with one shorter chord, so
+// that the pen ends where a plotter's does (and where vectrim puts it).
 #include "plotpic/arcs.h"
 
 #include <cmath>
@@ -25,6 +27,20 @@ std::int32_t roundedAngle(double angle) {
 std::int32_t chordStep(double chord) {
   std::int32_t step = roundedAngle(chord);
   return step == 0 ? 5 : step;
+}
+
+// Calls chordTo(a) for a = step, 2 step, ... up to `last` degrees and then,
+// when step does not divide `last`, once more for `last`. A negative step
+// never reaches a sweep of 0 or more: nothing is drawn.
+template <typename ChordTo>
+void sweepChords(std::int32_t step, std::int32_t last, ChordTo&& chordTo) {
+  if (step < 0) {
+    for (std::int32_t a = step; a >= last; a += step) chordTo(a);
+    return;
+  }
+  std::int32_t a = step;
+  for (; a <= last; a += step) chordTo(a);
+  if (a - step != last) chordTo(last);
 }
 
 double userLength(double ux, double uy) { return std::sqrt(ux * ux + uy * uy); }
@@ -71,11 +87,11 @@ void arcCommand(PlotScanner& scanner, PlotState& state, DrawingStore& store, Con
   }
   std::int32_t last = roundedAngle(sweep);
   std::int32_t step = chordStep(chord);
-  for (std::int32_t a = step; step > 0 ? a <= last : a >= last; a += step) {
+  sweepChords(step, last, [&](std::int32_t a) {
     double angle = (a * s + start) * kRadiansPerDegree;
     state.target = {std::cos(angle) * r * state.scaleX + centre.x, std::sin(angle) * r * state.scaleY + centre.y};
     drawTo(state, store, console);
-  }
+  });
   syncScanner(scanner, state);
 }
 
@@ -97,12 +113,11 @@ void circleCommand(PlotScanner& scanner, PlotState& state, DrawingStore& store, 
   state.position = {std::cos(start * kRadiansPerDegree) * radius + centre.x,
                     std::sin(start * kRadiansPerDegree) * ry + centre.y};
   std::int32_t step = chordStep(chord);
-  // A negative step never reaches 360: the circle then draws nothing.
-  for (std::int32_t a = step; step > 0 ? a <= 360 : a >= 360; a += step) {
+  sweepChords(step, 360, [&](std::int32_t a) {
     double angle = (a + start) * kRadiansPerDegree;
     state.target = {std::cos(angle) * radius + centre.x, std::sin(angle) * ry + centre.y};
     drawTo(state, store, console);
-  }
+  });
   state.position = centre;
   scanner.movePending = true;
   syncScanner(scanner, state);

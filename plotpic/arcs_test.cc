@@ -61,21 +61,30 @@ TEST(Arc, RelativeCentreClockwise) {
   EXPECT_NEAR(run.state.position.y, -100, 1e-9);
 }
 
-TEST(Arc, StopsAtTheLastWholeChord) {
+TEST(Arc, EndsWithAShorterChordAtTheSweepsEnd) {
   const struct {
     const char* parameters;
     std::size_t chords;
+    double endDegrees;  // where the pen ends, on the circle of radius 100
   } cases[] = {
-      {"0,0,100,30;", 3},  // 30, 60, 90
-      {"0,0,20,30;", 0},   // sweep below the chord angle
-      {"0,0,90,0.3;", 18},  // a chord angle rounding to 0 draws 5-degree chords
-      {"0,0,90,-10;", 0},  // a negative chord angle never reaches the sweep
-      {"0,0,2.5,2.5;", 1},  // both round to 2 (halves to even)
+      {"0,0,100,30;", 4, 100},   // 30, 60, 90, then 10 degrees more
+      {"0,0,90,30;", 3, 90},     // a divisible sweep gains no chord
+      {"0,0,100,7;", 15, 100},   // 14 chords to 98, one to 100
+      {"0,0,20,30;", 1, 20},     // a sweep below the chord angle is one chord
+      {"0,0,-100,30;", 4, -100},  // clockwise alike
+      {"0,0,90,0.3;", 18, 90},   // a chord angle rounding to 0 draws 5-degree chords
+      {"0,0,90,-10;", 0, 0},     // a negative chord angle never reaches the sweep
+      {"0,0,0,5;", 0, 0},        // no sweep, no chord
+      {"0,0,2.5,2.5;", 1, 2},    // both round to 2 (halves to even)
+      {"0,0,32767,32767;", 1, 32767},
   };
   for (const auto& c : cases) {
     ArcRun run(100, 0, c.parameters);
     run.arc(false);
     EXPECT_EQ(run.store.vectors.size(), c.chords) << c.parameters;
+    double a = c.endDegrees * kPi / 180;
+    EXPECT_NEAR(run.state.position.x, 100 * std::cos(a), 1e-9) << c.parameters;
+    EXPECT_NEAR(run.state.position.y, 100 * std::sin(a), 1e-9) << c.parameters;
   }
 }
 
@@ -100,9 +109,6 @@ TEST(Arc, AngleOutsideSixteenBitsIsFailure215) {
       EXPECT_EQ(f.number, 215) << parameters;
     }
   }
-  ArcRun widest(100, 0, "0,0,32767,32767;");
-  widest.arc(false);
-  EXPECT_EQ(widest.store.vectors.size(), 1u);
 }
 
 TEST(Circle, DefaultChordsAroundThePosition) {
@@ -118,7 +124,7 @@ TEST(Circle, DefaultChordsAroundThePosition) {
   EXPECT_EQ(run.scanner.positionX, 0);
 }
 
-TEST(Circle, NegativeRadiusStartsOppositeAndChordsMayLeaveItOpen) {
+TEST(Circle, NegativeRadiusStartsOppositeAndAnUndividedCircleCloses) {
   ArcRun opposite(10, 20, "-100;");
   opposite.circle();
   ASSERT_EQ(opposite.store.vectors.size(), 72u);
@@ -126,17 +132,20 @@ TEST(Circle, NegativeRadiusStartsOppositeAndChordsMayLeaveItOpen) {
   EXPECT_NEAR(opposite.store.vectors[0].y1, 20, 1e-9);
   expectChordEndsAt(opposite, 10, 20, 100, 185, 5);
 
-  ArcRun open(0, 0, "100,7;");
-  open.circle();
-  ASSERT_EQ(open.store.vectors.size(), 51u);
-  expectChordEndsAt(open, 0, 0, 100, 7, 7);  // the last at 357 degrees
+  ArcRun closed(0, 0, "100,7;");
+  closed.circle();
+  ASSERT_EQ(closed.store.vectors.size(), 52u);
+  const VectorEntry& shorter = closed.store.vectors[51];
+  EXPECT_NEAR(shorter.x1, 100 * std::cos(357 * kPi / 180), 1e-9);
+  EXPECT_NEAR(shorter.x2, 100, 1e-9);
+  EXPECT_NEAR(shorter.y2, 0, 1e-9);
 }
 
 TEST(Circle, ChordAngleChecks) {
   const struct {
     const char* parameters;
     std::size_t chords;
-  } cases[] = {{"100,400;", 72}, {"100,-400;", 72}, {"100,-5;", 0}, {"100,0.4;", 72}, {"100,360;", 1}};
+  } cases[] = {{"100,400;", 72}, {"100,-400;", 72}, {"100,-5;", 0}, {"100,0.4;", 72}, {"100,360;", 1}, {"100,200;", 2}};
   for (const auto& c : cases) {
     ArcRun run(50, 50, c.parameters);
     run.circle();
