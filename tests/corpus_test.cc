@@ -61,11 +61,6 @@ std::vector<std::string> corpusFiles() {
 
 // Drawings on which vectrim ends through its error handler, in every mode.
 const std::map<std::string, std::string> kVectrimFailures = {
-    {"gcodeviewer_B_Fabric_Nesting.plt", " Too many lines!"},
-    {"gcodeviewer_S_Fabric_Nesting.plt", " Too many lines!"},
-    {"gen_gnuplot_surface_large.hpgl", " Too many lines!"},
-    {"gen_inkscape_tiger.hpgl", " Too many lines!"},
-    {"gen_pstoedit_pic_page3.hpgl", " Too many lines!"},
     // The file ends inside a label whose terminator never comes.
     {"hpgl2ps_test1h.hpgl", "Error No. 62 occured"},
 };

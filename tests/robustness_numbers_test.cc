@@ -286,10 +286,9 @@ std::string separateLines(long count, unsigned seed, const std::string& tail = "
   return input + tail;
 }
 
-// 32766 lines is the most the line table holds, in every mode; the next one
-// is the table's limit. A shuffled chain of collinear pieces is the hard case
-// for joining.
-TEST(RobustnessSizes, VectrimAtItsLineLimitInEveryMode) {
+// 32766 lines, the table's old limit, in every mode, and one line more. A
+// shuffled chain of collinear pieces is the hard case for joining.
+TEST(RobustnessSizes, VectrimAtTheOldLineLimitInEveryMode) {
   std::string dir = makeScratchDir();
   writeFile(dir + "/random.plt", separateLines(32766, 3));
   std::string chain = "IN;SP1;";
@@ -317,8 +316,8 @@ TEST(RobustnessSizes, VectrimAtItsLineLimitInEveryMode) {
   writeFile(dir + "/over.plt", separateLines(32766, 3, "PU1,1;PD2,2;"));
   std::filesystem::remove(dir + "/out.plt");
   LimitedResult v = runLimited(kVectrimProgram, {"over.plt", "out.plt"}, dir, 10);
-  EXPECT_EQ(v.exitStatus, 1);
-  EXPECT_NE(v.console.find(" FATAL ERROR \n Too many lines!\n Maximum number of lines: 32767\n"), std::string::npos);
+  EXPECT_EQ(v.exitStatus, 0) << v.console.substr(0, 2000);
+  EXPECT_NE(v.console.find(" Found 32767 lines\n"), std::string::npos);
   std::filesystem::remove_all(dir);
 }
 

@@ -157,15 +157,17 @@ std::string chainOf(int lines) {
   return input + ";";
 }
 
-TEST(VectrimRun, TableLimit) {
-  std::string output = "IN;SP1;\r\nSP1;CA1;\r\nSP1;\r\n";
-  for (int k = 1; k <= 32766; ++k) output += "PU" + std::to_string(k - 1) + ",0;PD" + std::to_string(k) + ",0\r\n";
-  runCase({"32766 lines fit", "CA1;" + chainOf(32766), {"/N"},
-           readingLine("in.plt", 655) + " Found 32766 lines\n 0 different Pen(s) announced\n" + kNoAction + total(0),
-           0, output});
-  runCase({"the 32767th line ends the run", "CA1;" + chainOf(32767), {"/N"},
-           readingLine("in.plt", 655) + " FATAL ERROR \n Too many lines!\n Maximum number of lines: 32767\n", 1,
-           "IN;SP1;\r\nSP1;CA1;\r\n"});
+// 32766 lines were once the table's limit; a line more must change nothing
+// but the count.
+TEST(VectrimRun, NoLimitAtTheOldTableSize) {
+  for (int lines : {32766, 32767}) {
+    std::string output = "IN;SP1;\r\nSP1;CA1;\r\nSP1;\r\n";
+    for (int k = 1; k <= lines; ++k) output += "PU" + std::to_string(k - 1) + ",0;PD" + std::to_string(k) + ",0\r\n";
+    runCase({"lines fit", "CA1;" + chainOf(lines), {"/N"},
+             readingLine("in.plt", 655) + " Found " + std::to_string(lines) + " lines\n 0 different Pen(s) announced\n" +
+                 kNoAction + total(0),
+             0, output});
+  }
 }
 
 }  // namespace

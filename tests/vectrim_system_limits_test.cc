@@ -1,6 +1,7 @@
 // End-to-end tests of vectrim under limits of the system: an output that
 // meets the file-size limit of the process is a failing file operation like
-// any other, reported by the error handler with its errno value.
+// any other, reported by the error handler with its errno value; memory
+// that runs out under an address-space limit is the out-of-memory failure.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -23,16 +24,16 @@ struct Ended {
   int signal = 0;
 };
 
-// Runs vectrim in `dir` with the file-size limit of its process set to
+// Runs vectrim in `dir` with the limit `resource` of its process set to
 // `bytes`, standard input from /dev/null.
-Ended runWithFileSizeLimit(const std::vector<std::string>& arguments, const std::string& dir, rlim_t bytes) {
+Ended runWithLimit(const std::vector<std::string>& arguments, const std::string& dir, int resource, rlim_t bytes) {
   int out[2];
   Ended ended;
   if (pipe(out) != 0) return ended;
   pid_t pid = fork();
   if (pid == 0) {
     rlimit limit{bytes, bytes};
-    setrlimit(RLIMIT_FSIZE, &limit);
+    setrlimit(resource, &limit);
     int in = open("/dev/null", O_RDONLY);
     dup2(in, 0);
     dup2(out[1], 1);
@@ -66,12 +67,35 @@ TEST(VectrimLimits, FileSizeLimitIsAFailingWrite) {
   std::string input = "PU0,0;PD";
   for (int i = 1; i < 3000; ++i) input += std::to_string(i) + "," + std::to_string(i % 7) + ",";
   writeFile(dir + "/in.plt", input + "0,0;");
-  Ended r = runWithFileSizeLimit({"in.plt", "out.plt", "/N"}, dir, 4096);
+  Ended r = runWithLimit({"in.plt", "out.plt", "/N"}, dir, RLIMIT_FSIZE, 4096);
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.exitStatus, 1);
   EXPECT_TRUE(r.console.ends_with("\nWriting output\n\n FATAL ERROR \nError No. 27 occured\n")) << r.console;
   // What could be written stays.
   EXPECT_EQ(readFile(dir + "/out.plt").substr(0, 15), "IN;SP1;\r\nSP1;\r\n");
+  std::filesystem::remove_all(dir);
+}
+
+// Two million lines need some 40 MB for the table and more for the work
+// lists; under a 48 MB address space memory runs out somewhere on the way
+// (reading, growing the table or a pass's lists), and wherever it does the
+// run ends through the error handler instead of a crash.
+TEST(VectrimLimits, MemoryThatRunsOutEndsTheRunWithItsMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs far more address space than the limit";
+#endif
+  std::string dir = makeScratchDir();
+  std::string input = "PU0,0;PD";
+  for (int i = 0; i < 1000000; ++i) input += "1,1,0,0,";
+  writeFile(dir + "/in.plt", input + "1,1;");
+  for (const char* mode : {"/N", "/D", "/S", "/A"}) {
+    SCOPED_TRACE(mode);
+    std::filesystem::remove(dir + "/out.plt");
+    Ended r = runWithLimit({"in.plt", "out.plt", mode}, dir, RLIMIT_AS, 48u << 20);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exitStatus, 1) << r.console.substr(0, 300);
+    EXPECT_TRUE(r.console.ends_with("\n FATAL ERROR \n Not enough Memory!!\n")) << r.console.substr(r.console.size() - std::min<std::size_t>(r.console.size(), 300));
+  }
   std::filesystem::remove_all(dir);
 }
 

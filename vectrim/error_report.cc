@@ -1,6 +1,8 @@
 // The optimizer's general error report: see error_report.h.
 #include "vectrim/error_report.h"
 
+#include <string>
+
 #include "common/failure.h"
 #include "vectrim/line_sort.h"
 #include "vectrim/line_table.h"
@@ -32,7 +34,7 @@ void reportFailure(const Failure& raised, Console& console) {
       break;
     case LineTable::kTooManyLines:
       console.line(" Too many lines!");
-      console.line(" Maximum number of lines: 32767");
+      console.line(" Maximum number of lines: " + std::to_string(LineTable::kMaxLines));
       break;
     default:
       console.text("Error No.");

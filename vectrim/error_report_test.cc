@@ -14,7 +14,7 @@ TEST(ErrorHandler, MessagesByNumberAndSystemErrors) {
     Failure failure;
     const char* console;
   } cases[] = {
-      {Failure{101}, "\n FATAL ERROR \n Too many lines!\n Maximum number of lines: 32767\n"},
+      {Failure{101}, "\n FATAL ERROR \n Too many lines!\n Maximum number of lines: 2147483583\n"},
       {Failure{100}, "\n FATAL ERROR \n Running out of Stack memory, Program terminated. \n"
                      " Next time try /S Option on this file!\n"},
       {Failure{61}, "\n FATAL ERROR \n Disk full\n"},

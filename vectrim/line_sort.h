@@ -30,8 +30,8 @@ void sortByGradient(std::vector<int>& orderList, const std::vector<float>& gradi
                     SortState& state, Console& console);
 
 // Pending ranges the sort can hold; the guard raises kSortOutOfStack beyond
-// it. At most log2(n) + 1 ranges are pending, so a table of 32766 lines
-// needs no more than 16.
+// it. At most log2(n) + 1 ranges are pending, so no table of 32-bit slot
+// numbers needs more than 32 and the guard never trips.
 inline constexpr int kSortStackLimit = 64;
 
 // The same with a smaller limit, so that the guard can be tried out.

@@ -1,6 +1,7 @@
 // The line table: see line_table.h.
 #include "vectrim/line_table.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -14,12 +15,15 @@ float degreesPerRadian() {
   return value;
 }
 
-LineTable::LineTable() { slots_.resize(static_cast<std::size_t>(kInitialCapacity) + 1); }
+LineTable::LineTable(int maxLines)
+    : maxLines_(std::min(maxLines, kMaxLines)), capacity_(std::min(kInitialCapacity, maxLines_)) {
+  slots_.resize(static_cast<std::size_t>(kInitialCapacity) + 1);
+}
 
 void LineTable::store(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int16_t pen) {
   int slot = count;
   if (slot > capacity_) {
-    if (slot >= kFirstRefusedSlot) raiseFailure(kTooManyLines);
+    if (slot > maxLines_) raiseFailure(kTooManyLines);
     capacity_ = slot + 10;
     if (slots_.size() < static_cast<std::size_t>(capacity_) + 1) {
       try {

@@ -1,12 +1,13 @@
 // The line table: the one in-memory store of vectrim. Every pen-down vector
 // becomes one LineRecord; the later steps reorder the table only in place, by
-// swapping slots. Slots are numbered from 1. The capacity steps (3000, then
-// 11 at a time) are observable only through the 32767-line limit, so storage
-// grows geometrically underneath.
+// swapping slots. Slots are numbered from 1. The table grows as long as
+// memory lasts; its capacity steps (3000, then 11 at a time) are kept as a
+// count only, while the storage underneath grows geometrically.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace hpgl::vectrim {
@@ -22,14 +23,18 @@ float degreesPerRadian();
 class LineTable {
  public:
   static constexpr int kInitialCapacity = 3000;
-  // A store into this slot or above fails with failure 101.
-  static constexpr int kFirstRefusedSlot = 32758;
+  // Slot numbers are 32-bit: the most lines a table holds, with room above
+  // it for the next-free-slot count and for loop bounds one past the last
+  // slot. No machine of today gets near it before memory runs out.
+  static constexpr int kMaxLines = std::numeric_limits<std::int32_t>::max() - 64;
   static constexpr int kTooManyLines = 101;
 
-  LineTable();
+  // `maxLines` below kMaxLines only for trying out the limit.
+  explicit LineTable(int maxLines = kMaxLines);
 
   // Stores the record into slot `count` and raises `count` by one (while
-  // reading `count` is the next free slot). Raises 101 beyond the limit.
+  // reading `count` is the next free slot). Raises 101 beyond maxLines and
+  // 7 when memory runs out.
   void store(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int16_t pen);
 
   LineRecord& operator[](int slot) { return slots_[static_cast<std::size_t>(slot)]; }
@@ -67,10 +72,11 @@ class LineTable {
   // While reading: the next free slot; afterwards the number of lines n.
   int count = 1;
   // Indexed by pen 1..6 (entry 0 unused).
-  std::array<std::int16_t, 7> penCounters{};
+  std::array<std::int64_t, 7> penCounters{};
 
  private:
-  int capacity_ = kInitialCapacity;
+  int maxLines_;
+  int capacity_;
   std::vector<LineRecord> slots_;  // index 0 unused
 };
 

@@ -52,29 +52,30 @@ TEST(LineTable, NormalisationRunsFromTheSmallerEndPoint) {
                                                 {-8, 4, -3, 4}}));
 }
 
-TEST(LineTable, CapacityGrowsInStepsOfElevenAndStopsAtTheLimit) {
+TEST(LineTable, GrowsPastTheOldLimitAndStopsOnlyAtItsMaximum) {
   LineTable table;
   EXPECT_EQ(table.capacity(), 3000);
   for (int k = 1; k <= 3000; ++k) table.store(k, 0, k, 1, 1);
   EXPECT_EQ(table.capacity(), 3000);
   table.store(0, 0, 1, 1, 2);
   EXPECT_EQ(table.capacity(), 3011);
-  for (int k = 3002; k <= 3012; ++k) table.store(k, 0, k, 1, 1);
-  EXPECT_EQ(table.capacity(), 3022);
-  for (int k = 3013; k <= 32766; ++k) table.store(k, 0, k, 1, 1);
-  EXPECT_EQ(table.capacity(), 32766);
-  EXPECT_EQ(table.count, 32767);
+  for (int k = 3002; k <= 100000; ++k) table.store(k, 0, k, 1, 1);
+  EXPECT_EQ(table.count, 100001);
+  // Growth kept every record in its slot.
+  EXPECT_EQ(table[3001].pen, 2);
+  EXPECT_EQ(table[32767].x1, 32767);
+  EXPECT_EQ(table[100000].x1, 100000);
+  EXPECT_EQ(table[1].x1, 1);
+
+  LineTable small(5);
+  for (int k = 1; k <= 5; ++k) small.store(k, 0, k, 1, 1);
   try {
-    table.store(1, 2, 3, 4, 1);
-    FAIL() << "the 32767th line was stored";
+    small.store(1, 2, 3, 4, 1);
+    FAIL() << "a line beyond the maximum was stored";
   } catch (const Failure& failure) {
     EXPECT_EQ(failure.number, 101);
   }
-  EXPECT_EQ(table.count, 32767);
-  // Growth kept every record in its slot.
-  EXPECT_EQ(table[3001].pen, 2);
-  EXPECT_EQ(table[32766].x1, 32766);
-  EXPECT_EQ(table[1].x1, 1);
+  EXPECT_EQ(small.count, 6);
 }
 
 TEST(LineTable, SwapsMoveWholeRecordsAndASelfSwapChangesNothing) {

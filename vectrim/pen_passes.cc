@@ -2,6 +2,7 @@
 #include "vectrim/pen_passes.h"
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "common/failure.h"
@@ -18,10 +19,11 @@ std::size_t at(int i) { return static_cast<std::size_t>(i); }
 // The pen with the fewest lines, ties to the lower number; 0 when no pen
 // has a line left.
 int selectPen(const LineTable& table) {
-  std::int32_t fewest = 1000000000;
+  // Starts above any count, so that a pen of a billion lines is selected too.
+  std::int64_t fewest = std::numeric_limits<std::int64_t>::max();
   int selected = 0;
   for (int p = 1; p <= kPens; ++p) {
-    std::int32_t lines = table.penCounters[at(p)];
+    std::int64_t lines = table.penCounters[at(p)];
     if (lines >= 1 && lines < fewest) {
       fewest = lines;
       selected = p;
@@ -97,7 +99,7 @@ int runPenPasses(LineTable& table, int announcedPens, const OptimizerOptions& op
     if (perPen) {
       pen = selectPen(table);
       if (pen == 0) break;
-      passLines = table.penCounters[at(pen)];
+      passLines = static_cast<int>(table.penCounters[at(pen)]);
       gather(table, pen, remaining);
       table.count = passLines;
       console.text(" Optimizing Pen");

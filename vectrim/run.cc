@@ -40,7 +40,7 @@ void optimizePlot(std::string_view input, const OptimizerOptions& options, const
   console.line("lines");
 
   int announcedPens = 0;
-  for (std::int16_t& counter : table.penCounters) {
+  for (std::int64_t& counter : table.penCounters) {
     if (counter != 0) ++announcedPens;
     counter = 0;
   }
