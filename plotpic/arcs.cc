@@ -57,7 +57,8 @@ double angleOf(double dx, double dy) {
   if (dx == 0) return dy > 0 ? 90 : -90;
   if (dy == 0) return dx > 0 ? 0 : 180;
   double angle = std::atan(dy / dx) / kRadiansPerDegree;
-  return dx < 0 ? angle + 180 : angle;
+  // The start angle is a 32-bit value: the chord points depend on its digits.
+  return toFloat(dx < 0 ? angle + 180 : angle);
 }
 
 void arcCommand(PlotScanner& scanner, PlotState& state, DrawingStore& store, Console& console, bool relative) {

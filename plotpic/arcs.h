@@ -18,7 +18,7 @@ void arcCommand(PlotScanner& scanner, PlotState& state, DrawingStore& store, Con
 void circleCommand(PlotScanner& scanner, PlotState& state, DrawingStore& store, Console& console);
 
 // Angle of the vector (dx, dy) in degrees: 0 along +x, 90 along +y, -90 for
-// the zero vector; the result lies in [-90, 270).
+// the zero vector; the result lies in [-90, 270) and is rounded to a float.
 double angleOf(double dx, double dy);
 
 }  // namespace hpgl::plotpic

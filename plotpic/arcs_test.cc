@@ -177,5 +177,15 @@ TEST(AngleOf, Quadrants) {
   EXPECT_NEAR(angleOf(1, -1), -45, 1e-12);
 }
 
+TEST(AngleOf, StartAngleIsAFloat) {
+  // 18.43494882292201 in double; the float's digits move the chord ends.
+  EXPECT_EQ(angleOf(3, 1), 18.434947967529297);
+  ArcRun run(3000, 1000, "0,0,90,90;");
+  run.arc(false);
+  ASSERT_EQ(run.store.vectors.size(), 1u);
+  EXPECT_EQ(run.store.vectors[0].x2, -999.9999552117417);
+  EXPECT_EQ(run.store.vectors[0].y2, 3000.000014929419);
+}
+
 }  // namespace
 }  // namespace hpgl::plotpic

@@ -150,8 +150,9 @@ class PlotReader {
     syncScanner();
     scanner_.readPointList(
         [this](int axis) { return readScaled(scanner_, axis == 0 ? state_.scaleX : state_.scaleY); },
+        // A move draws nothing, so it does not widen the box: a pen parked
+        // at the origin must not add an empty margin.
         [this](double x, double y) {
-          store_.extendBounds(x, y);
           state_.position = {x, y};
           syncScanner();
         },

@@ -11,8 +11,8 @@ void storeVector(PlotState& state, DrawingStore& store, Console& console) {
     return;
   }
   if (store.vectors.size() >= store.maxVectors) raiseFailure(failure::kNotEnoughMemory);
-  // The start point is offered too: one moved by CP, or left in the gap of a
-  // patterned line, would otherwise lie outside the box.
+  // Only what is drawn widens the box, so both ends are offered here: moves
+  // do not widen it.
   store.extendBounds(state.position.x, state.position.y);
   store.extendBounds(state.target.x, state.target.y);
   store.appendVector(VectorEntry{state.position.x, state.position.y, state.target.x, state.target.y});

@@ -28,12 +28,13 @@ std::string emlines(const std::string& picture) {
 }
 
 TEST(PlotpicReviewWriting, ZeroLengthPiecesOfThePatternWalkAreCounted) {
-  // IP0,0,600,800 makes the P1-P2 diagonal 1000; the drawing spans 0..1000,
-  // and /W1000 maps one plotter unit to one picture unit.
+  // IP0,0,600,800 makes the P1-P2 diagonal 1000; the last IP makes the
+  // picture span 0..1000 (/I), and /W1000 maps one plotter unit to one
+  // picture unit.
   const ConsoleCase cases[] = {
       // Dashes 0-50, 100-150, 200-250; the second line starts with a dot and
       // its last dash starts on the segment end: a dash of no length.
-      {"dash ends on the segment end", "IN;IP0,0,600,800;LT2,10;PU0,0;PD250,0,500,0;PU1000,1000;",
+      {"dash ends on the segment end", "IN;IP0,0,600,800;LT2,10;PU0,0;PD250,0,500,0;IP0,0,1000,1000;",
        " Lines of length Zero:  1 ",
        "\\emline{0.00}{0.00}{1}{50.00}{0.00}{2}%\n"
        "\\emline{100.00}{0.00}{3}{150.00}{0.00}{4}%\n"
@@ -42,16 +43,16 @@ TEST(PlotpicReviewWriting, ZeroLengthPiecesOfThePatternWalkAreCounted) {
        "\\emline{300.00}{0.00}{9}{350.00}{0.00}{10}%\n"
        "\\emline{400.00}{0.00}{11}{450.00}{0.00}{12}%\n"},
       // Exactly two patterns: the same at the end of a single line.
-      {"two whole patterns", "IN;IP0,0,600,800;LT2,10;PU0,0;PU100,0;PD300,0;PU1000,1000;",
+      {"two whole patterns", "IN;IP0,0,600,800;LT2,10;PU0,0;PU100,0;PD300,0;IP0,0,1000,1000;",
        " Lines of length Zero:  1 ",
        "\\emline{100.00}{0.00}{1}{150.00}{0.00}{2}%\n"
        "\\emline{200.00}{0.00}{3}{250.00}{0.00}{4}%\n"},
       // Line type 0 with a pattern of length 0 (P1 = P2 at LT): each line's
       // dot has no length and is counted; there is no division.
-      {"dots of no length", "IN;IP0,0,0,0;LT0,0;PU0,0;PD300,0,600,0;IP0,0,600,800;PU1000,1000;",
+      {"dots of no length", "IN;IP0,0,0,0;LT0,0;PU0,0;PD300,0,600,0;IP0,0,600,800;IP0,0,1000,1000;",
        " Lines of length Zero:  2 ", ""},
       // A line type 3 polyline whose pieces all have a length counts nothing.
-      {"nothing of no length", "IN;IP0,0,600,800;LT3,10;PU0,0;PU100,0;PD220,0;PU1000,1000;", nullptr,
+      {"nothing of no length", "IN;IP0,0,600,800;LT3,10;PU0,0;PU100,0;PD220,0;IP0,0,1000,1000;", nullptr,
        "\\emline{100.00}{0.00}{1}{170.00}{0.00}{2}%\n"
        "\\emline{200.00}{0.00}{3}{220.00}{0.00}{4}%\n"},
   };
@@ -59,7 +60,7 @@ TEST(PlotpicReviewWriting, ZeroLengthPiecesOfThePatternWalkAreCounted) {
     SCOPED_TRACE(c.name);
     std::string dir = makeScratchDir();
     writeFile(dir + "/in.plt", c.input);
-    ProgramResult result = runProgram(kPlotpic, {"in.plt", "/W1000"}, dir);
+    ProgramResult result = runProgram(kPlotpic, {"in.plt", "/W1000", "/I"}, dir);
     EXPECT_EQ(result.exitStatus, 0);
     std::string expected = kPlotpicBanner + "Reading in.plt\n";
     if (c.zeroLengthLine != nullptr) expected += std::string(c.zeroLengthLine) + "\n";

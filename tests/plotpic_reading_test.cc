@@ -71,6 +71,13 @@ TEST(PlotpicReading, Cases) {
        {"\\begin{picture}(135.00,0.00)%", "\\emline{0.00}{0.00}{1}{135.00}{0.00}{2}%"}},
       {"nothing drawn", "x.plt", "IN;SP1;", {}, "Reading x.plt\nwidth x height: 0.00 x 0.00 mm\nWriting x.pic\n", 0,
        "", {"\\begin{picture}(0.00,0.00)%\r\n\\end{picture}%"}},
+      // Only what is drawn makes the frame: moves before and after the line
+      // (a pen parked at the origin) add no margin.
+      {"pen-up moves do not widen the frame", "x.plt", "IN;SP1;PU5000,5000;PD6000,6000;PU0,0;", {},
+       "Reading x.plt\nwidth x height: 135.00 x 135.00 mm\nWriting x.pic\n", 0, "",
+       {"\\emline{0.00}{0.00}{1}{135.00}{135.00}{2}%"}},
+      {"a label's box widens the frame, its move does not", "x.plt", "PU0,0;PU1000,1000;PD2000,1000;PU0,1600;LBab\x03",
+       {}, "", 0, "", {"\\begin{picture}(135.00,55.08)%", "\\emline{67.50}{0.00}{1}{135.00}{0.00}{2}%"}},
       {"negative coordinates", "x.plt", "PA-500,-500;PD-100,-300;", {},
        "Reading x.plt\nwidth x height: 135.00 x 67.50 mm\nWriting x.pic\n", 0, "",
        {"\\emline{0.00}{0.00}{1}{135.00}{67.50}{2}%"}},
