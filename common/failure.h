@@ -18,7 +18,6 @@ struct Failure {
 
 namespace failure {
 inline constexpr int kNotEnoughMemory = 7;
-inline constexpr int kTableFull = 9;
 inline constexpr int kDivisionByZero = 11;
 inline constexpr int kInternalError = 51;
 inline constexpr int kDiskFull = 61;
@@ -30,6 +29,12 @@ inline constexpr int kEndedByFailure = 1;
 
 [[noreturn]] inline void raiseFailure(int number) { throw Failure{number}; }
 [[noreturn]] inline void raiseSystemFailure(int error) { throw Failure{error, true}; }
+
+// Double division does not trap, so a zero divisor is tested here.
+inline double divideOrFail(double numerator, double denominator) {
+  if (denominator == 0) raiseFailure(failure::kDivisionByZero);
+  return numerator / denominator;
+}
 
 // The failure that the exception being handled stands for: a Failure itself,
 // 7 for exhausted memory, 51 for anything else. Only inside a catch block.

@@ -3,12 +3,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 
 #include "common/failure.h"
@@ -241,6 +243,12 @@ int readKey() {
   ::sigaction(SIGHUP, &oldHup, nullptr);
   ::sigaction(SIGQUIT, &oldQuit, nullptr);
   return result;
+}
+
+void* allocateHugePageBlock(std::size_t bytes) {
+  void* memory = std::aligned_alloc(kHugePageBytes, bytes);
+  if (memory != nullptr) ::madvise(memory, bytes, MADV_HUGEPAGE);
+  return memory;
 }
 
 double monotonicSeconds() {

@@ -1,6 +1,6 @@
 // The platform layer: everything the programs take from the operating
 // system goes through here (arguments, the one-key answer, the existence
-// test, input and output files, clocks). File failures raise the system's
+// test, input and output files, large memory blocks, clocks). File failures raise the system's
 // errno value as failure number, except a full disk, which is failure 61.
 #pragma once
 
@@ -76,6 +76,16 @@ class OutputFile {
 // restored on every way out, signals included); otherwise the first byte of
 // standard input. Returns -1 at end of input.
 int readKey();
+
+// --- Memory -------------------------------------------------------------------
+
+// The size of a huge page: blocks of large tables are multiples of it.
+inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+
+// `bytes` (a multiple of kHugePageBytes) aligned to a huge page and offered
+// to the kernel for huge pages, so that a large table costs few page
+// faults; release it with std::free. nullptr when memory is exhausted.
+void* allocateHugePageBlock(std::size_t bytes);
 
 // --- Clocks -------------------------------------------------------------------
 

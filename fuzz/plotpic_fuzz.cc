@@ -21,7 +21,7 @@
 #include "plotpic/converter_settings.h"
 #include "plotpic/drawing_store.h"
 #include "plotpic/error_report.h"
-#include "plotpic/geometry.h"
+#include "plotpic/picture_scale.h"
 #include "plotpic/interpreter.h"
 #include "plotpic/picture_writer.h"
 #include "plotpic/plot_state.h"

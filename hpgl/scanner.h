@@ -37,7 +37,6 @@ inline constexpr char kDefaultLabelTerminator = '\x03';
 template <typename Number, typename CoordinateType>
 class HpglScanner {
  public:
-  using NumberType = Number;
   using Coordinate = CoordinateType;
 
   // `input` must outlive the scanner. `initialCurrent` is the character

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "common/captured_console.h"
+#include "tests/captured_console.h"
 #include "common/failure.h"
 
 namespace hpgl::plotpic {

@@ -5,14 +5,14 @@
 // faults instead of ten thousand.
 #pragma once
 
-#include <sys/mman.h>
-
 #include <cstddef>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <new>
 #include <vector>
+
+#include "common/platform.h"
 
 namespace hpgl::plotpic {
 
@@ -62,17 +62,16 @@ class BlockTable {
   auto end() const { return Iterator<const BlockTable, const Entry>(this, size_); }
 
  private:
-  static constexpr std::size_t kHugePage = std::size_t{2} << 20;
-  static constexpr std::size_t kBlockBytes = (kBlockSize * sizeof(Entry) + kHugePage - 1) / kHugePage * kHugePage;
+  static constexpr std::size_t kBlockBytes =
+      (kBlockSize * sizeof(Entry) + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
 
   struct Free {
     void operator()(Entry* p) const { std::free(p); }
   };
 
   void addBlock() {
-    void* memory = std::aligned_alloc(kHugePage, kBlockBytes);
+    void* memory = allocateHugePageBlock(kBlockBytes);
     if (memory == nullptr) throw std::bad_alloc();
-    ::madvise(memory, kBlockBytes, MADV_HUGEPAGE);
     blocks_.emplace_back(static_cast<Entry*>(memory));
   }
 

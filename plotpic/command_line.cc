@@ -8,6 +8,7 @@
 #include "common/platform.h"
 #include "common/rounding.h"
 #include "hpgl/number_conversion.h"
+#include "hpgl/plotter.h"
 
 namespace hpgl::plotpic {
 namespace {
@@ -17,7 +18,7 @@ float optionValue(std::string_view argument) { return toFloat(convertNumberText(
 // /P: groups of three characters set pens 1 to 6 in turn; a short last group
 // counts with what it has.
 void setPenThicknesses(std::string_view argument, ConverterSettings& settings) {
-  for (std::size_t pen = 1; pen <= 6; ++pen) {
+  for (std::size_t pen = 1; pen <= kPenCount; ++pen) {
     std::size_t start = (pen - 1) * 3;
     if (start >= argument.size()) break;
     settings.penThickness[pen] = optionValue(argument.substr(start, 3));

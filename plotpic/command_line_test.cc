@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "common/captured_console.h"
+#include "tests/captured_console.h"
 
 namespace hpgl::plotpic {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "common/captured_console.h"
+#include "tests/captured_console.h"
 
 namespace hpgl::plotpic {
 namespace {

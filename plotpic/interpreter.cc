@@ -10,7 +10,7 @@
 
 #include "common/rounding.h"
 #include "plotpic/arcs.h"
-#include "plotpic/geometry.h"
+#include "plotpic/frame_commands.h"
 #include "plotpic/line_types.h"
 
 namespace hpgl::plotpic {
@@ -274,7 +274,7 @@ class PlotReader {
   void selectPen() {
     char c = scanner_.readCharacter();
     int pen = PlotScanner::isDigit(c) ? c - '0' : 0;
-    if (pen < 1 || pen > 6) return;
+    if (pen < 1 || pen > kPenCount) return;
     if (state_.firstPenPending) {
       // The first pen applies from the start of the plot.
       store_.setPenChange(1, PenChange{1, pen});

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/captured_console.h"
+#include "tests/captured_console.h"
 #include "common/failure.h"
 
 namespace hpgl::plotpic {

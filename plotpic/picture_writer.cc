@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "hpgl/plotter.h"
 #include "plotpic/emline_text.h"
 #include "plotpic/label_writer.h"
 #include "plotpic/picture_numbers.h"
@@ -20,8 +21,8 @@ void appendTwoDigits(std::string& out, int value) {
 constexpr std::size_t kChunkSize = 1 << 17;
 
 void writeThickness(OutputFile& out, const ConverterSettings& settings, int pen) {
-  // Pens are 1 to 6; anything else (never recorded) takes pen 1.
-  std::size_t index = pen >= 1 && pen <= 6 ? static_cast<std::size_t>(pen) : 1;
+  // Anything but a pen of the plotter (never recorded) takes pen 1.
+  std::size_t index = pen >= 1 && pen <= kPenCount ? static_cast<std::size_t>(pen) : 1;
   std::string t = sizeText(settings.penThickness[index]);
   out.writeLine("\\special{em:linewidth " + t + "pt}%");
   out.writeLine("\\linethickness{ " + t + "pt}%");
@@ -96,7 +97,7 @@ void writePicture(const DrawingStore& store, const PictureGeometry& geometry, co
       p = chunkStart;
       writeThickness(out, settings, change.pen);
     }
-    if (i % 50 == 0) console.dot();
+    if (i % kProgressDotInterval == 0) console.dot();
     p = emline.put(p, store.vector(i), point);
     point += 2;
     if (p - chunkStart >= static_cast<std::ptrdiff_t>(kChunkSize)) {

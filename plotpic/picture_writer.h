@@ -10,16 +10,9 @@
 #include "common/platform.h"
 #include "plotpic/converter_settings.h"
 #include "plotpic/drawing_store.h"
+#include "plotpic/picture_geometry.h"
 
 namespace hpgl::plotpic {
-
-// The geometry after rotateAndScale: lower-left corner, extents (width and
-// height in plotter units) and the scale in picture units per plotter unit.
-struct PictureGeometry {
-  double minX = 0, minY = 0;
-  double extentX = 0, extentY = 0;
-  double pictureScale = 0;
-};
 
 // Writes the whole file into `out` (already open) and closes it; prints
 // the label warnings and the progress dots on the console. The header

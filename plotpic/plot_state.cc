@@ -2,6 +2,7 @@
 #include "plotpic/plot_state.h"
 
 #include "common/failure.h"
+#include "hpgl/plotter.h"
 
 namespace hpgl::plotpic {
 
@@ -18,7 +19,7 @@ void storeVector(PlotState& state, DrawingStore& store, Console& console) {
   store.appendVector(VectorEntry{state.position.x, state.position.y, state.target.x, state.target.y});
   ++state.nextVector;
   state.position = state.target;
-  if (state.nextVector % 50 == 0) console.dot();
+  if (state.nextVector % kProgressDotInterval == 0) console.dot();
 }
 
 }  // namespace hpgl::plotpic

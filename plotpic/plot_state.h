@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "common/console.h"
+#include "hpgl/plotter.h"
 #include "hpgl/scanner.h"
 #include "plotpic/drawing_store.h"
 
@@ -20,8 +21,8 @@ struct PlotState {
   Point position;  // keep the scanner's positionX/Y equal to it for relative pairs
   Point target;
   double scaleX = 1, scaleY = 1;
-  Point p1{603, 521};
-  Point p2{10603, 7721};
+  Point p1{kDefaultP1.x, kDefaultP1.y};
+  Point p2{kDefaultP2.x, kDefaultP2.y};
   bool rotated = false;
   float charWidth = 75, charHeight = 108;
   int direction = 10;  // 10, 1, 0, -1

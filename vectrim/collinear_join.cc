@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <string>
 
+#include "hpgl/plotter.h"
 #include "vectrim/endpoint_index.h"
 
 namespace hpgl::vectrim {
@@ -218,7 +219,7 @@ int fastJoin(LineTable& table, std::vector<float>& gradientList, const std::vect
   for (int i = 1; i <= n;) {
     int q = i;
     while (q + 1 <= n && gradientsClose(key(q), key(q + 1), angleThreshold)) {
-      if (q % 50 == 0) ++dots;
+      if (q % kProgressDotInterval == 0) ++dots;
       ++q;
     }
     if (q > i) {
@@ -247,15 +248,10 @@ int fastJoin(LineTable& table, std::vector<float>& gradientList, const std::vect
     if (connected == 0) break;
   }
 
-  int keep = 0;
-  for (int k = 1; k <= n; ++k) {
-    if (!LineTable::isZeroed(table[k])) {
-      ++keep;
-      table.swapLines(keep, k);
-      gradientList[static_cast<std::size_t>(keep)] = gradientList[static_cast<std::size_t>(k)];
-    }
-  }
-  table.count = keep;
+  table.compact([&](int k) { return !LineTable::isZeroed(table[k]); },
+                [&](int keep, int k) {
+                  gradientList[static_cast<std::size_t>(keep)] = gradientList[static_cast<std::size_t>(k)];
+                });
   return total;
 }
 
@@ -266,16 +262,11 @@ int slowJoin(LineTable& table, std::vector<float>& gradientList, float angleThre
   for (int run = 1;; ++run) {
     const int n = table.count;
     int connected = slowRun(table, gradientList, markList, angleThreshold, index);
-    int keep = 0;
-    for (int k = 1; k <= n; ++k) {
-      if (markList[static_cast<std::size_t>(k)] != 0) {
-        ++keep;
-        table.swapLines(keep, k);
-        markList[static_cast<std::size_t>(keep)] = markList[static_cast<std::size_t>(k)];
-        gradientList[static_cast<std::size_t>(keep)] = gradientList[static_cast<std::size_t>(k)];
-      }
-    }
-    table.count = keep;
+    table.compact([&](int k) { return markList[static_cast<std::size_t>(k)] != 0; },
+                  [&](int keep, int k) {
+                    markList[static_cast<std::size_t>(keep)] = markList[static_cast<std::size_t>(k)];
+                    gradientList[static_cast<std::size_t>(keep)] = gradientList[static_cast<std::size_t>(k)];
+                  });
     printRun(console, run, n / 20, connected);
     total += connected;
     if (connected == 0) break;

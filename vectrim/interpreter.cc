@@ -8,6 +8,7 @@
 #include "common/number_text.h"
 #include "common/rounding.h"
 #include "hpgl/number_conversion.h"
+#include "hpgl/plotter.h"
 #include "hpgl/scanner.h"
 
 namespace hpgl::vectrim {
@@ -19,8 +20,8 @@ struct Point {
   std::int32_t x, y;
 };
 
-constexpr Point kDefaultP1{603, 521};
-constexpr Point kDefaultP2{10603, 7721};
+constexpr Point kDefaultP1{hpgl::kDefaultP1.x, hpgl::kDefaultP1.y};
+constexpr Point kDefaultP2{hpgl::kDefaultP2.x, hpgl::kDefaultP2.y};
 
 // Integers in the output go through a 32-bit float, like every number the
 // optimizer writes: up to seven digits they show as plain digits.
@@ -193,7 +194,7 @@ class Interpreter {
     table_.store(scanner_.positionX, scanner_.positionY, x, y, pen_);
     scanner_.positionX = x;
     scanner_.positionY = y;
-    if (table_.count % 50 == 0) console_.dot();
+    if (table_.count % kProgressDotInterval == 0) console_.dot();
   }
 
   void arc(bool relative) {
@@ -315,7 +316,7 @@ class Interpreter {
     char s = scanner_.readCharacter();
     double value = static_cast<double>(toFloat(convertNumberText(std::string_view(&s, 1))));
     std::int32_t pen = roundToInt32(value);
-    pen_ = static_cast<std::int16_t>(pen < 1 || pen > 6 ? 1 : pen);
+    pen_ = static_cast<std::int16_t>(pen < 1 || pen > kPenCount ? 1 : pen);
     table_.penCounters[static_cast<std::size_t>(pen_)] = -1;
     scanner_.movePending = true;
   }

@@ -10,6 +10,8 @@
 #include <limits>
 #include <vector>
 
+#include "hpgl/plotter.h"
+
 namespace hpgl::vectrim {
 
 struct LineRecord {
@@ -44,18 +46,24 @@ class LineTable {
   void removeByZeroing(int slot);
   static bool isZeroed(const LineRecord& r) { return r.x1 == 0 && r.y1 == 0 && r.x2 == 0 && r.y2 == 0; }
 
-  // keep := 0; for k = 1..n: if live(k), keep += 1 and swapLines(keep, k);
-  // finally n := keep. `live` is called with the slot number.
-  template <typename Live>
-  void compact(Live&& live) {
+  // keep := 0; for k = 1..n: if live(k), keep += 1, swapLines(keep, k) and
+  // kept(keep, k); finally n := keep. `live` is called with the slot number;
+  // `kept` lets a caller move its own per-slot lists along.
+  template <typename Live, typename Kept>
+  void compact(Live&& live, Kept&& kept) {
     int keep = 0;
     for (int k = 1; k <= count; ++k) {
       if (live(k)) {
         ++keep;
         swapLines(keep, k);
+        kept(keep, k);
       }
     }
     count = keep;
+  }
+  template <typename Live>
+  void compact(Live&& live) {
+    compact(live, [](int, int) {});
   }
 
   // Keeps slots 1..r; the capacity becomes r.
@@ -72,7 +80,7 @@ class LineTable {
   // While reading: the next free slot; afterwards the number of lines n.
   int count = 1;
   // Indexed by pen 1..6 (entry 0 unused).
-  std::array<std::int64_t, 7> penCounters{};
+  std::array<std::int64_t, kPenCount + 1> penCounters{};
 
  private:
   int maxLines_;

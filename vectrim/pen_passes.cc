@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "hpgl/plotter.h"
 #include "vectrim/collinear_join.h"
 #include "vectrim/vector_writer.h"
 
 namespace hpgl::vectrim {
 namespace {
 
-constexpr int kPens = 6;
+constexpr int kPens = kPenCount;
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/console.h"
+#include "hpgl/plotter.h"
 #include "vectrim/line_sort.h"
 #include "vectrim/line_table.h"
 
@@ -160,7 +161,7 @@ inline int fastJoin(LineTable& table, std::vector<float>& gradientList, const st
       i += 1;
       int q = i;
       while (q + 1 <= n && gradientsClose(key(q), key(q + 1), threshold)) {
-        if (q % 50 == 0) console.dot();
+        if (q % kProgressDotInterval == 0) console.dot();
         q += 1;
       }
       if (q > i) {
@@ -206,7 +207,7 @@ inline int eliminateDoubleLines(LineTable& table, float threshold, Console& cons
     doubles += 1;
   };
   for (int i = 1; i <= n; ++i) {
-    if (i % 50 == 0) console.dot();
+    if (i % kProgressDotInterval == 0) console.dot();
     if (mark(i) == 0) continue;
     float gA = table.gradient(i);
     for (int j = i + 1; j <= n; ++j) {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "common/captured_console.h"
+#include "tests/captured_console.h"
 #include "common/console.h"
 #include "vectrim/line_table.h"
 

@@ -1,10 +1,10 @@
-#include "plotpic/geometry.h"
+#include "plotpic/picture_scale.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "common/captured_console.h"
+#include "tests/captured_console.h"
 #include "common/failure.h"
 
 namespace hpgl::plotpic {
@@ -43,7 +43,7 @@ ConverterSettings options(float width, float height, int rotation = 0, float uni
 
 const std::vector<VectorEntry> kFrame = {{0, 0, 10000, 7200}};
 
-TEST(Geometry, PictureScale) {
+TEST(PictureScale, PictureScale) {
   const struct {
     ConverterSettings settings;
     double scale;
@@ -67,7 +67,7 @@ TEST(Geometry, PictureScale) {
   }
 }
 
-TEST(Geometry, ScaleOfFlatAndEmptyDrawings) {
+TEST(PictureScale, ScaleOfFlatAndEmptyDrawings) {
   Scaled horizontal = scale({{0, 500, 1000, 500}, {0, 600, 500, 600}}, options(135, 135));
   EXPECT_DOUBLE_EQ(horizontal.geometry.pictureScale, 0.135);
   EXPECT_EQ(horizontal.console, "width x height: 135.00 x 13.50 mm\n");
@@ -78,7 +78,7 @@ TEST(Geometry, ScaleOfFlatAndEmptyDrawings) {
   EXPECT_EQ(empty.console, "width x height: 0.00 x 0.00 mm\n");
 }
 
-TEST(Geometry, ZeroUnitLengthIsDivisionByZero) {
+TEST(PictureScale, ZeroUnitLengthIsDivisionByZero) {
   for (const auto& vectors : {kFrame, std::vector<VectorEntry>{}}) {
     try {
       scale(vectors, options(135, 135, 0, 0));
@@ -89,7 +89,7 @@ TEST(Geometry, ZeroUnitLengthIsDivisionByZero) {
   }
 }
 
-TEST(Geometry, QuarterTurn) {
+TEST(PictureScale, QuarterTurn) {
   Point plus = quarterTurn(3, 4, 1);
   EXPECT_EQ(plus.x, -4);
   EXPECT_EQ(plus.y, 3);
@@ -98,7 +98,7 @@ TEST(Geometry, QuarterTurn) {
   EXPECT_EQ(minus.y, -3);
 }
 
-TEST(Geometry, RotatedOutput) {
+TEST(PictureScale, RotatedOutput) {
   Scaled plus = scale(kFrame, options(135, 135, 1));
   EXPECT_EQ(plus.console, "Rotating output for  90 Degrees \nwidth x height: 135.00 x 187.50 mm\n");
   EXPECT_EQ(plus.geometry.minX, -7200);
@@ -112,7 +112,7 @@ TEST(Geometry, RotatedOutput) {
   EXPECT_EQ(minus.geometry.minY, -10000);
 }
 
-TEST(Geometry, RotationWarnsOfLabelsAndPrintsDots) {
+TEST(PictureScale, RotationWarnsOfLabelsAndPrintsDots) {
   std::vector<VectorEntry> vectors;
   for (int i = 0; i < 120; ++i) vectors.push_back({0, 0, 10.0 + i, 5});
   std::vector<LabelEntry> labels = {{"A", 10, 20, 10, 75, 108}};

@@ -1,75 +1,14 @@
-// The converter's geometry: see geometry.h.
-#include "plotpic/geometry.h"
+// The quarter turn and the picture scale: see picture_scale.h.
+#include "plotpic/picture_scale.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "common/failure.h"
+#include "hpgl/plotter.h"
 #include "plotpic/picture_numbers.h"
 
 namespace hpgl::plotpic {
-namespace {
-
-// Double division does not trap, so a zero divisor is tested here.
-double divide(double numerator, double denominator) {
-  if (denominator == 0) raiseFailure(failure::kDivisionByZero);
-  return numerator / denominator;
-}
-
-}  // namespace
-
-void resetScalingPoints(PlotState& state) {
-  if (state.rotated) {
-    state.p1 = {0, 610};
-    state.p2 = {7200, 10610};
-  } else {
-    state.p1 = {603, 521};
-    state.p2 = {10603, 7721};
-  }
-}
-
-void scalingPointsCommand(PlotScanner& scanner, PlotState& state, DrawingStore& store) {
-  double sizeX = state.p2.x - state.p1.x;
-  double sizeY = state.p2.y - state.p1.y;
-  state.p1.x = scanner.readNumber();
-  if (!scanner.hasMoreParameters()) {
-    resetScalingPoints(state);
-  } else {
-    state.p1.y = scanner.readNumber();
-    // P2x is read even when it turns out to be the last parameter; with two
-    // parameters the frame moves and keeps its size.
-    state.p2.x = scanner.readNumber();
-    if (scanner.hasMoreParameters()) {
-      state.p2.y = scanner.readNumber();
-    } else {
-      state.p2 = {state.p1.x + sizeX, state.p1.y + sizeY};
-    }
-  }
-  if (state.useScalingPoints) {
-    store.extendBounds(state.p1.x, state.p1.y);
-    store.extendBounds(state.p2.x, state.p2.y);
-  }
-}
-
-void userScalingCommand(PlotScanner& scanner, PlotState& state) {
-  double xmin = scanner.readNumber();
-  if (!scanner.hasMoreParameters()) {
-    state.scaleX = state.scaleY = 1;
-    resetScalingPoints(state);
-    return;
-  }
-  double xmax = scanner.readNumber();
-  if (xmin != 0 || xmax != 0) state.scaleX = divide(state.p2.x - state.p1.x, xmax - xmin);
-  double ymin = scanner.readNumber();
-  double ymax = scanner.readNumber();
-  if (ymin != 0 || ymax != 0) state.scaleY = divide(state.p2.y - state.p1.y, ymax - ymin);
-}
-
-void rotationCommand(PlotScanner& scanner, PlotState& state) {
-  state.rotated = false;
-  double angle = scanner.readNumber();
-  if (angle == 90) state.rotated = true;
-}
 
 Point quarterTurn(double x, double y, int rotation) {
   if (rotation > 0) return {-y, x};
@@ -102,7 +41,7 @@ PictureGeometry rotateAndScale(DrawingStore& store, long nextVector, const Conve
     if (box.maxX < box.minX) std::swap(box.minX, box.maxX);
     if (box.maxY < box.minY) std::swap(box.minY, box.maxY);
     for (long number = 2; number < nextVector; ++number) {
-      if (number % 50 == 0) console.dot();
+      if (number % kProgressDotInterval == 0) console.dot();
       VectorEntry& v = store.vector(number);
       Point start = quarterTurn(v.x1, v.y1, settings.rotation);
       Point end = quarterTurn(v.x2, v.y2, settings.rotation);
@@ -119,12 +58,12 @@ PictureGeometry rotateAndScale(DrawingStore& store, long nextVector, const Conve
   double extentY = box.maxY - box.minY;
   bool hasXScale = extentX > 0;
   bool hasYScale = extentY > 0;
-  double xScale = hasXScale ? divide(settings.pictureWidth, unitLength * extentX) : 0;
-  double yScale = hasYScale ? divide(settings.pictureHeight, unitLength * extentY) : 0;
+  double xScale = hasXScale ? divideOrFail(settings.pictureWidth, unitLength * extentX) : 0;
+  double yScale = hasYScale ? divideOrFail(settings.pictureHeight, unitLength * extentY) : 0;
   double pictureScale = 0;
   if (hasXScale && hasYScale) {
-    bool widthGiven = settings.pictureWidth != 135.0f;
-    bool heightGiven = settings.pictureHeight != 135.0f;
+    bool widthGiven = settings.pictureWidth != kDefaultPictureSize;
+    bool heightGiven = settings.pictureHeight != kDefaultPictureSize;
     pictureScale = xScale;
     if (widthGiven && heightGiven) {
       pictureScale = std::min(xScale, yScale);
