@@ -107,6 +107,7 @@ class PlotReader {
         tick(false);
         break;
       default:
+        state_.ignoredCommands.note(pair, scanner_.offset() - 1);
         break;
     }
     syncScanner();

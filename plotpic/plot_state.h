@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "common/console.h"
+#include "hpgl/ignored_commands.h"
 #include "hpgl/plotter.h"
 #include "hpgl/scanner.h"
 #include "plotpic/drawing_store.h"
@@ -33,6 +34,8 @@ struct PlotState {
   bool firstPenPending = true;
   long nextVector = 2;
   long zeroLengthCount = 0;
+  // The commands of the file that are not carried out.
+  IgnoredCommands ignoredCommands;
   bool useScalingPoints = false;
 };
 

@@ -29,6 +29,7 @@ void convert(const ConverterSettings& settings, DrawingStore& store, Console& co
     console.number(state.zeroLengthCount);
     console.lineBreak();
   }
+  if (!state.ignoredCommands.empty()) console.line(state.ignoredCommands.consoleLine());
 
   PictureGeometry geometry = rotateAndScale(store, state.nextVector, settings, console);
 

@@ -152,7 +152,9 @@ class Interpreter {
         out_.writeLine(positionPrefix() + "PD;YT;PU;");
         break;
       default:
-        break;  // not a command of the table: no effect
+        // Not a command of the table: no effect.
+        result_.ignoredCommands.note(pair, scanner_.offset() - 1);
+        break;
     }
   }
 

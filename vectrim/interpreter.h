@@ -9,6 +9,7 @@
 
 #include "common/console.h"
 #include "common/platform.h"
+#include "hpgl/ignored_commands.h"
 #include "vectrim/line_table.h"
 
 namespace hpgl::vectrim {
@@ -16,6 +17,8 @@ namespace hpgl::vectrim {
 struct ReadingResult {
   // Vectors whose end equals their start; they are dropped.
   std::int64_t zeroLengthCount = 0;
+  // The commands of the file that are neither carried out nor passed on.
+  IgnoredCommands ignoredCommands;
 };
 
 // Reads all of `input` into `table` (whose count is the next free slot, 1 at

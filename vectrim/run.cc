@@ -35,6 +35,7 @@ void optimizePlot(std::string_view input, const OptimizerOptions& options, const
     console.number(reading.zeroLengthCount);
     console.lineBreak();
   }
+  if (!reading.ignoredCommands.empty()) console.line(reading.ignoredCommands.consoleLine());
   console.text(" Found");
   console.number(table.count);
   console.line("lines");
