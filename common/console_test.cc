@@ -1,3 +1,5 @@
+// Unit tests of the console lines: texts with and without a line end, and
+// numbers between texts.
 #include "common/console.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Unit tests of the number texts: integers, 32-bit and 64-bit reals in plain
+// and exponent form, half-up rounding of the exact expansion, INF and NAN.
 #include "common/number_text.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Unit tests of the platform layer: command words, the existence test, output
+// files with their CR LF lines and errno failures, memory output.
 #include "common/platform.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Unit tests of the conversion of a number's text: the texts HPGL allows,
+// values beyond the range, and the exact fast path against strtod.
 #include "hpgl/number_conversion.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Unit tests of the HPGL scanner: the mnemonic search, point lists, label
+// terminators, reads past the end, number widths and rounding, tokens.
 #include "hpgl/scanner.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Unit tests of plotpic's arcs and circles: chords, directions, whole sweeps,
+// scaled ellipses, angle limits and the 32-bit start angle.
 #include "plotpic/arcs.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 
 #include "tests/captured_console.h"
 #include "common/failure.h"
+#include "tests/failure_number.h"
 
 namespace hpgl::plotpic {
 namespace {
@@ -102,12 +105,7 @@ TEST(Arc, UnequalScalesGiveAnEllipse) {
 TEST(Arc, AngleOutsideSixteenBitsIsFailure215) {
   for (const char* parameters : {"0,0,32768;", "0,0,-40000,5;", "0,0,90,32767.5;", "0,0,90,-32769;"}) {
     ArcRun run(100, 0, parameters);
-    try {
-      run.arc(false);
-      ADD_FAILURE() << "no failure for " << parameters;
-    } catch (const Failure& f) {
-      EXPECT_EQ(f.number, 215) << parameters;
-    }
+    EXPECT_EQ(hpgl::testing::failureNumberOf([&] { run.arc(false); }), 215) << parameters;
   }
 }
 

@@ -1,3 +1,5 @@
+// Unit tests of plotpic's command line: the derived output name, option
+// values, pen thickness groups and the overwrite question.
 #include "plotpic/command_line.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Unit tests of the \emline line text and its coordinate digits.
 #include "plotpic/emline_text.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Unit tests of plotpic's error report: the message of each failure number
+// and the Error No. line of system errors.
 #include "plotpic/error_report.h"
 
 #include <gtest/gtest.h>

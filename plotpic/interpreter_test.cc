@@ -1,3 +1,6 @@
+// Unit tests of plotpic's reading pass: point lists, pen changes, labels and
+// their bounds, directions, character moves and sizes, ticks, the frame
+// commands, failures and the reading dots.
 #include "plotpic/interpreter.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +10,7 @@
 
 #include "tests/captured_console.h"
 #include "common/failure.h"
+#include "tests/failure_number.h"
 
 namespace hpgl::plotpic {
 namespace {
@@ -27,12 +31,7 @@ Reading readPlot(std::string_view input, bool useScalingPoints = false) {
 }
 
 int failureOf(std::string_view input) {
-  try {
-    readPlot(input);
-  } catch (const Failure& f) {
-    return f.number;
-  }
-  return 0;
+  return hpgl::testing::failureNumberOf([&] { readPlot(input); });
 }
 
 std::string vectorsText(const Reading& r) {

@@ -1,3 +1,5 @@
+// Unit tests of plotpic's label lines: box and stacked forms in both font
+// modes, position and sizes, escaping for TeX, the font ladder, box widths.
 #include "plotpic/label_writer.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Unit tests of plotpic's line types: dashes and dots that run on from line
+// to line, zero-length pieces, pattern limits and the LT command.
 #include "plotpic/line_types.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 
 #include "tests/captured_console.h"
 #include "common/failure.h"
+#include "tests/failure_number.h"
 
 namespace hpgl::plotpic {
 namespace {
@@ -137,12 +140,7 @@ TEST(DrawTo, TinyPatternOnLongLineIsDrawnSolid) {
 
 TEST(DrawTo, PatternLengthZeroIsDivisionByZero) {
   Drawing d(2, 0);
-  try {
-    d.lineTo(100, 0);
-    FAIL() << "no failure";
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.number, failure::kDivisionByZero);
-  }
+  EXPECT_EQ(hpgl::testing::failureNumberOf([&] { d.lineTo(100, 0); }), failure::kDivisionByZero);
 }
 
 TEST(DrawTo, PhaseBeyondThePatternStaysInTheRow) {
@@ -190,12 +188,7 @@ TEST(LineTypeCommand, CapitalAfterTypeIsTheNextCommand) {
 TEST(LineTypeCommand, MissingCharacterIsReadPastEnd) {
   PlotState state;
   PlotScanner scanner("", 'T');
-  try {
-    lineTypeCommand(scanner, state);
-    FAIL() << "no failure";
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.number, failure::kReadPastEnd);
-  }
+  EXPECT_EQ(hpgl::testing::failureNumberOf([&] { lineTypeCommand(scanner, state); }), failure::kReadPastEnd);
 }
 
 }  // namespace

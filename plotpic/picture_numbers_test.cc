@@ -1,3 +1,4 @@
+// Unit tests of plotpic's two number formats, coordinateText and sizeText.
 #include "plotpic/picture_numbers.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Unit tests of the step after reading: the quarter turn and the choice of
+// the picture scale from /W, /H and /U.
 #include "plotpic/picture_scale.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +8,7 @@
 
 #include "tests/captured_console.h"
 #include "common/failure.h"
+#include "tests/failure_number.h"
 
 namespace hpgl::plotpic {
 namespace {
@@ -80,12 +83,8 @@ TEST(PictureScale, ScaleOfFlatAndEmptyDrawings) {
 
 TEST(PictureScale, ZeroUnitLengthIsDivisionByZero) {
   for (const auto& vectors : {kFrame, std::vector<VectorEntry>{}}) {
-    try {
-      scale(vectors, options(135, 135, 0, 0));
-      ADD_FAILURE() << "no failure";
-    } catch (const Failure& f) {
-      EXPECT_EQ(f.number, failure::kDivisionByZero);
-    }
+    EXPECT_EQ(hpgl::testing::failureNumberOf([&] { scale(vectors, options(135, 135, 0, 0)); }),
+              failure::kDivisionByZero);
   }
 }
 

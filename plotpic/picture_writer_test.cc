@@ -1,3 +1,5 @@
+// Unit tests of the picture writer: whole files with their header, pen
+// changes, labels, progress dots and the header's date and time.
 #include "plotpic/picture_writer.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +36,18 @@ std::string lines(std::initializer_list<const char*> texts) {
   return file;
 }
 
+// The six lines before the picture's first label or vector: the header at
+// kMorning, the unit length, the first pen's thickness in both forms and the
+// picture's size ("width,height").
+std::string header(const char* inputName, const char* unitLength, const char* thickness, const char* size) {
+  return std::string("%Output produced by Plotpic 1.20a on 07-04-1995, 09:15:02\r\n") +
+         "%Processed HPGL-file: " + inputName + "\r\n" +
+         "\\unitlength=" + unitLength + "mm%\r\n" +
+         "\\special{em:linewidth " + thickness + "pt}%\r\n" +
+         "\\linethickness{ " + thickness + "pt}%\r\n" +
+         "\\begin{picture}(" + size + ")%\r\n";
+}
+
 ConverterSettings demoSettings() {
   ConverterSettings settings;
   settings.inputName = "DEMO.PLT";
@@ -51,13 +65,7 @@ TEST(WritePicture, TwoPensExample) {
   ConverterSettings settings = demoSettings();
   settings.penThickness[2] = 0.5f;
   WriterRun run = write(store, {0, 0, 135, 50, 1}, settings);
-  EXPECT_EQ(run.file, lines({
-                          "%Output produced by Plotpic 1.20a on 07-04-1995, 09:15:02",
-                          "%Processed HPGL-file: DEMO.PLT",
-                          "\\unitlength=1.00mm%",
-                          "\\special{em:linewidth .10pt}%",
-                          "\\linethickness{ .10pt}%",
-                          "\\begin{picture}(135.00,50.00)%",
+  EXPECT_EQ(run.file, header("DEMO.PLT", "1.00", ".10", "135.00,50.00") + lines({
                           "\\emline{0.00}{0.00}{1}{135.00}{0.00}{2}%",
                           "\\special{em:linewidth .50pt}%",
                           "\\linethickness{ .50pt}%",
@@ -75,13 +83,7 @@ TEST(WritePicture, NoVectorsButLabels) {
   settings.unitLength = 0.5f;
   settings.penThickness[1] = 1.0f;
   WriterRun run = write(store, {0, 0, 2000, 5000, 0.01}, settings);
-  EXPECT_EQ(run.file, lines({
-                          "%Output produced by Plotpic 1.20a on 07-04-1995, 09:15:02",
-                          "%Processed HPGL-file: IN.PLT",
-                          "\\unitlength=.50mm%",
-                          "\\special{em:linewidth 1.00pt}%",
-                          "\\linethickness{ 1.00pt}%",
-                          "\\begin{picture}(20.00,50.00)%",
+  EXPECT_EQ(run.file, header("IN.PLT", ".50", "1.00", "20.00,50.00") + lines({
                           "\\put(12.50,40.00){\\makebox(5,0)[bl]{\\smash{\\fontsize{11}{11} \\selectfont AB}}}%",
                           "\\end{picture}%",
                       }));
@@ -101,13 +103,7 @@ TEST(WritePicture, PenChangesAtOneVectorAndAfterTheLast) {
   ConverterSettings settings = demoSettings();
   for (int pen = 1; pen <= 6; ++pen) settings.penThickness[pen] = static_cast<float>(pen);
   WriterRun run = write(store, {10, 20, 20, 20, 1}, settings);
-  EXPECT_EQ(run.file, lines({
-                          "%Output produced by Plotpic 1.20a on 07-04-1995, 09:15:02",
-                          "%Processed HPGL-file: DEMO.PLT",
-                          "\\unitlength=1.00mm%",
-                          "\\special{em:linewidth 3.00pt}%",
-                          "\\linethickness{ 3.00pt}%",
-                          "\\begin{picture}(20.00,20.00)%",
+  EXPECT_EQ(run.file, header("DEMO.PLT", "1.00", "3.00", "20.00,20.00") + lines({
                           "\\emline{0.00}{0.00}{1}{20.00}{20.00}{2}%",
                           "\\special{em:linewidth 4.00pt}%",
                           "\\linethickness{ 4.00pt}%",

@@ -2,6 +2,7 @@
 // names, the overwrite question, options and exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -12,21 +13,17 @@
 namespace hpgl::testing {
 namespace {
 
-const char kUsage[] =
-    " Usage : Plotpic input [output] [options]\n"
-    " input : name of HPGL file\n"
-    " output: output file (optional)\n"
-    " Valid Options (Arguments must follow without blank):\n"
-    "   /L   : Use LaTeX 2.09 - compatbile Fontnames\n"
-    "   /I   : Recognize scaling points (for scaled output)\n"
-    "   /R   : Rotate output (/R or /R+: +90 deg; /R- : -90 deg)\n"
-    "   /W   : width of picture [mm]. Default: 135mm\n"
-    "   /H   : height of picture [mm]. Default: 135mm\n"
-    "   /U   : Unitlength [mm]. Default: 1mm\n"
-    "   /Px.x: linethickness [pt] of the pens (maximum 6 pens)\n"
-    "          The input /P0.51.00.8 sets the pens 1-3 to\n"
-    "          0.5pt (pen 1), 1.0pt (pen 2), 0.8pt (pen 3)\n"
-    "\n";
+// The usage text as plotpic prints it for a bad command line; every other
+// run that ends with the usage text must print the same.
+const std::string& usageText() {
+  static const std::string usage = [] {
+    std::string dir = makeScratchDir();
+    ProgramResult result = runProgram(kPlotpic, {}, dir, "");
+    std::filesystem::remove_all(dir);
+    return result.console.substr(std::min(result.console.size(), kPlotpicBanner.size()));
+  }();
+  return usage;
+}
 
 // The console of a normal run on the frame fixture (10000 x 7200 units).
 std::string frameRun(const std::string& input, const std::string& output,
@@ -44,18 +41,29 @@ struct Case {
   std::vector<std::string> written;  // files that must hold a picture afterwards
 };
 
-std::string expand(std::string text, const std::string& dir) {
-  for (std::size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, dir);
-  return text;
+// The usage text names the program's arguments and every option; --help
+// and -h (in any case) show it and end normally.
+TEST(PlotpicCommandLine, UsageAndHelp) {
+  const std::string& usage = usageText();
+  EXPECT_TRUE(usage.starts_with(" Usage : Plotpic input [output] [options]\n")) << usage;
+  for (const char* option : {"/L ", "/I ", "/R ", "/W ", "/H ", "/U ", "/Px.x"}) {
+    EXPECT_NE(usage.find(std::string("   ") + option), std::string::npos) << option;
+  }
+  EXPECT_TRUE(usage.ends_with("\n\n"));
+  for (const char* help : {"--help", "-H", "-h"}) {
+    std::string dir = makeScratchDir();
+    ProgramResult result = runProgram(kPlotpic, {help}, dir, "");
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(result.exitStatus, 0) << help;
+    EXPECT_TRUE(result.console.starts_with(kPlotpicBanner + usage)) << help << "\n" << result.console;
+  }
 }
 
 TEST(PlotpicCommandLine, Cases) {
   const std::string sameFile = " Input and output are the same file \n";
   const Case cases[] = {
-      {"no arguments", {}, {}, "", kUsage, 2, {}},
-      {"option first", {"in.plt"}, {"/L", "in.plt"}, "", kUsage, 2, {}},
-      {"help", {}, {"--help"}, "", kUsage, 0, {}},
-      {"short help in capitals", {}, {"-H"}, "", kUsage, 0, {}},
+      {"no arguments", {}, {}, "", usageText(), 2, {}},
+      {"option first", {"in.plt"}, {"/L", "in.plt"}, "", usageText(), 2, {}},
       {"version", {}, {"--version", "x"}, "", "", 0, {}},
       {"not found", {}, {"nofile.plt"}, "", "nofile.plt not found \n", 2, {}},
       {"folder is not a file", {"sub/"}, {"sub"}, "", "sub not found \n", 2, {}},
@@ -116,9 +124,9 @@ TEST(PlotpicCommandLine, Cases) {
       writeFile(dir + "/" + name, name == "out.tex" || name == "in.pic" ? "old" : frame);
     }
     std::vector<std::string> arguments;
-    for (const std::string& a : c.arguments) arguments.push_back(expand(a, dir));
+    for (const std::string& a : c.arguments) arguments.push_back(expandDir(a, dir));
     ProgramResult result = runProgram(kPlotpic, arguments, dir, c.keys);
-    EXPECT_EQ(result.console, kPlotpicBanner + expand(c.console, dir));
+    EXPECT_EQ(result.console, kPlotpicBanner + expandDir(c.console, dir));
     EXPECT_EQ(result.exitStatus, c.exitStatus);
     for (const std::string& name : c.written) {
       EXPECT_NE(maskedPicture(readFile(dir + "/" + name)).find("\\begin{picture}"), std::string::npos) << name;

@@ -28,4 +28,10 @@ std::string makeScratchDir();
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
 
+// Replaces every "@" by the scratch folder.
+inline std::string expandDir(std::string text, const std::string& dir) {
+  for (std::size_t at = 0; (at = text.find('@', at)) != std::string::npos; at += dir.size()) text.replace(at, 1, dir);
+  return text;
+}
+
 }  // namespace hpgl::testing

@@ -39,12 +39,6 @@ inline std::string readingLine(const std::string& name, int dots = 0) {
   return "Reading " + name + std::string(static_cast<std::size_t>(dots), '.') + "\n";
 }
 
-// Replaces every "@" by the scratch folder.
-inline std::string expandDir(std::string text, const std::string& dir) {
-  for (std::size_t at = 0; (at = text.find('@', at)) != std::string::npos; at += dir.size()) text.replace(at, 1, dir);
-  return text;
-}
-
 // Where two texts first differ, with some context; empty when they are
 // equal. For outputs too large for a readable diff.
 inline std::string firstDifference(const std::string& actual, const std::string& expected) {

@@ -1,3 +1,5 @@
+// Unit tests of vectrim's error report: the message of each failure number
+// and the Error No. line of system errors.
 #include "vectrim/error_report.h"
 
 #include <gtest/gtest.h>

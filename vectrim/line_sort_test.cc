@@ -10,6 +10,7 @@
 
 #include "common/failure.h"
 #include "vectrim/testing/optimizer_fixtures.h"
+#include "tests/failure_number.h"
 
 namespace hpgl::vectrim {
 namespace {
@@ -107,12 +108,8 @@ TEST(SortByGradient, GuardRaisesFailure100AfterTheDotsSoFar) {
   std::vector<int> order = testing::identityOrder(200);
   SortState state;
   CapturedConsole console;
-  try {
-    sortByGradient(order, gradientList, 1, 200, state, console.console, 3);
-    FAIL() << "no failure";
-  } catch (const Failure& f) {
-    EXPECT_EQ(f.number, kSortOutOfStack);
-  }
+  auto sort = [&] { sortByGradient(order, gradientList, 1, 200, state, console.console, 3); };
+  EXPECT_EQ(hpgl::testing::failureNumberOf(sort), kSortOutOfStack);
   EXPECT_GE(state.callCounter, 10);
   EXPECT_EQ(console.text(), std::string(static_cast<std::size_t>(state.callCounter / 10), '.'));
 }

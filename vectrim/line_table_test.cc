@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/failure.h"
+#include "tests/failure_number.h"
 
 namespace hpgl::vectrim {
 namespace {
@@ -69,12 +70,7 @@ TEST(LineTable, GrowsPastTheOldLimitAndStopsOnlyAtItsMaximum) {
 
   LineTable small(5);
   for (int k = 1; k <= 5; ++k) small.store(k, 0, k, 1, 1);
-  try {
-    small.store(1, 2, 3, 4, 1);
-    FAIL() << "a line beyond the maximum was stored";
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.number, 101);
-  }
+  EXPECT_EQ(hpgl::testing::failureNumberOf([&] { small.store(1, 2, 3, 4, 1); }), 101);
   EXPECT_EQ(small.count, 6);
 }
 

@@ -8,6 +8,7 @@
 #include "common/failure.h"
 #include "vectrim/testing/optimizer_fixtures.h"
 #include "vectrim/vector_writer.h"
+#include "tests/failure_number.h"
 
 namespace hpgl::vectrim {
 namespace {
@@ -25,12 +26,8 @@ TEST(PassOutputOrder, FullDiskEndsThePassBeforeItsConsoleLineBreak) {
   for (bool chain : {false, true}) {
     SCOPED_TRACE(chain ? "chain" : "plain");
     CapturedConsole console;
-    try {
-      writePass(table, 1, chain, OutputTarget{"/dev/full"}, console.console);
-      FAIL() << "a full disk was not reported";
-    } catch (const Failure& failure) {
-      EXPECT_EQ(failure.number, failure::kDiskFull);
-    }
+    auto write = [&] { writePass(table, 1, chain, OutputTarget{"/dev/full"}, console.console); };
+    EXPECT_EQ(hpgl::testing::failureNumberOf(write), failure::kDiskFull);
     EXPECT_EQ(console.text(), "");
   }
 }

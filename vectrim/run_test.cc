@@ -9,6 +9,7 @@
 
 #include "common/failure.h"
 #include "vectrim/testing/optimizer_fixtures.h"
+#include "tests/failure_number.h"
 
 namespace hpgl::vectrim {
 namespace {
@@ -45,11 +46,9 @@ TEST(OptimizePlot, ArbitraryInputsEndCleanly) {
     options.angleThreshold = random() % 3 == 0 ? 200.0f : 0.01f;
     std::string output;
     CapturedConsole console;
-    try {
-      optimizePlot(input, options, OutputTarget{"", &output}, console.console);
-    } catch (const Failure& failure) {
-      ASSERT_EQ(failure.number, failure::kReadPastEnd) << input;
-    }
+    auto optimize = [&] { optimizePlot(input, options, OutputTarget{"", &output}, console.console); };
+    int number = hpgl::testing::failureNumberOf(optimize);
+    ASSERT_TRUE(number == 0 || number == failure::kReadPastEnd) << input;
     ASSERT_EQ(output.compare(0, 9, "IN;SP1;\r\n"), 0) << input;
   }
 }
