@@ -1,3 +1,5 @@
+// IgnoredCommands: which pairs count as ignored commands and how the
+// console line lists them.
 #include "hpgl/ignored_commands.h"
 
 #include <gtest/gtest.h>
