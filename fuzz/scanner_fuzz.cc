@@ -13,16 +13,23 @@
 #include "common/failure.h"
 #include "fuzz/fuzz_support.h"
 #include "hpgl/number_conversion.h"
+#include "hpgl/pen_state.h"
+#include "hpgl/point_list.h"
 #include "hpgl/scanner.h"
 
 namespace {
 
 using hpgl::fuzzing::check;
 
-template <typename Scanner>
+template <typename Coordinate>
+struct FuzzPoint {
+  Coordinate x{}, y{};
+};
+
+template <typename Scanner, typename Coordinate>
 void drive(std::string_view input, char initialCurrent) {
-  using Coordinate = typename Scanner::Coordinate;
   Scanner scanner(input, initialCurrent);
+  hpgl::PenState<FuzzPoint<Coordinate>> pen;
   auto readCoordinate = [&](int axis) -> Coordinate {
     if constexpr (std::is_same_v<Coordinate, std::int32_t>) {
       (void)axis;
@@ -31,10 +38,7 @@ void drive(std::string_view input, char initialCurrent) {
       return static_cast<Coordinate>(scanner.readNumber()) * (axis == 0 ? 1.5 : -0.25);
     }
   };
-  auto moveTo = [&](Coordinate x, Coordinate y) {
-    scanner.positionX = x;
-    scanner.positionY = y;
-  };
+  auto moveTo = [&](Coordinate x, Coordinate y) { pen.position = {x, y}; };
   try {
     for (;;) {
       std::size_t before = scanner.offset();
@@ -56,9 +60,10 @@ void drive(std::string_view input, char initialCurrent) {
           (void)scanner.readInteger();
           break;
         case 2:
-          scanner.relativeMode = (*found & 1) != 0;
-          scanner.movePending = (*found & 2) != 0;
-          scanner.readPointList(readCoordinate, moveTo, moveTo);
+          pen.relativeMode = (*found & 1) != 0;
+          pen.movePending = (*found & 2) != 0;
+          pen.penUp = (*found & 4) != 0;
+          hpgl::readPointList(scanner, pen, readCoordinate, moveTo, moveTo);
           break;
         case 3: {
           std::string token = scanner.readToken();
@@ -101,8 +106,8 @@ void drive(std::string_view input, char initialCurrent) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
-  drive<hpgl::HpglScanner<float, std::int32_t>>(input, '\0');
-  drive<hpgl::HpglScanner<double, double>>(input, ' ');
+  drive<hpgl::HpglScanner<float>, std::int32_t>(input, '\0');
+  drive<hpgl::HpglScanner<double>, double>(input, ' ');
   // The conversion alone, on the whole input as one number text.
   double value = hpgl::convertNumberText(input);
   // Sign, digits, point and exponent never make a NaN (0e999 is 0).

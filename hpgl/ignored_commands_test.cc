@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "hpgl/pen_state.h"
+#include "hpgl/point_list.h"
 #include "hpgl/scanner.h"
 
 namespace hpgl {
@@ -15,11 +17,15 @@ namespace {
 // Runs the mnemonic search over `input` as an interpreter does that carries
 // out PA and PU (reading their point lists) and nothing else.
 std::string ignoredLine(const std::string& input) {
-  HpglScanner<float, std::int32_t> scanner(input, '\0');
+  struct Point {
+    std::int32_t x, y;
+  };
+  HpglScanner<float> scanner(input, '\0');
+  PenState<Point> pen;
   IgnoredCommands ignored;
   while (auto pair = scanner.nextMnemonic()) {
     if (*pair == mnemonic("PA") || *pair == mnemonic("PU")) {
-      scanner.readPointList([&](int) { return scanner.readInteger(); }, [](auto, auto) {}, [](auto, auto) {});
+      readPointList(scanner, pen, [&](int) { return scanner.readInteger(); }, [](auto, auto) {}, [](auto, auto) {});
     } else {
       ignored.note(*pair, scanner.offset() - 1);
     }

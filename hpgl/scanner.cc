@@ -1,10 +1,10 @@
-// The two instantiations of the scanner: vectrim reads 32-bit numbers and
-// integer coordinates, plotpic 64-bit numbers and real coordinates.
+// The two instantiations of the scanner: vectrim reads 32-bit numbers,
+// plotpic 64-bit numbers.
 #include "hpgl/scanner.h"
 
 namespace hpgl {
 
-template class HpglScanner<float, std::int32_t>;
-template class HpglScanner<double, double>;
+template class HpglScanner<float>;
+template class HpglScanner<double>;
 
 }  // namespace hpgl

@@ -1,6 +1,8 @@
 // The HPGL scanner shared by both programs: it finds two-letter mnemonics,
-// reads numeric parameters, tells whether another parameter follows, and
-// reads the coordinate pairs of PA, PR, PU and PD. It interprets no command.
+// reads numeric parameters, tokens and label texts, and tells whether
+// another parameter follows. It only scans: the pen and the point lists are
+// in pen_state.h, point_list.h and encoded_polyline.h, commands belong to the
+// interpreters.
 //
 // The input is held in memory and read one byte at a time. The scanner never
 // looks ahead: the character that ended a parameter stays in `current`.
@@ -8,8 +10,7 @@
 // reads; every other read of a byte that is not there raises failure 62.
 //
 // Number is the width of `readNumber` (float for vectrim, double for
-// plotpic); Coordinate is the type of the point list's coordinates (int32_t
-// for vectrim, double for plotpic).
+// plotpic).
 #pragma once
 
 #include <cstdint>
@@ -34,10 +35,10 @@ constexpr std::uint16_t mnemonic(const char (&pair)[3]) { return mnemonic(pair[0
 
 inline constexpr char kDefaultLabelTerminator = '\x03';
 
-template <typename Number, typename CoordinateType>
+template <typename Number>
 class HpglScanner {
  public:
-  using Coordinate = CoordinateType;
+  using NumberType = Number;
 
   // `input` must outlive the scanner. `initialCurrent` is the character
   // `current` holds before the first read (not a capital letter).
@@ -46,12 +47,6 @@ class HpglScanner {
   // --- State -----------------------------------------------------------------
   char current;
   char labelTerminator = kDefaultLabelTerminator;
-  bool relativeMode = false;
-  bool movePending = true;
-  // The current position. The point-list hooks own it: onMove and onDraw
-  // must set it; relative pairs are added to it.
-  Coordinate positionX{};
-  Coordinate positionY{};
 
   // True once the last byte has been read.
   bool exhausted() const { return position_ >= input_.size(); }
@@ -69,6 +64,11 @@ class HpglScanner {
     if (exhausted()) raiseFailure(failure::kReadPastEnd);
     return input_[position_++];
   }
+
+  // For a command that read nothing into `current` (it still holds the
+  // mnemonic's second letter): the next search starts after the command, so
+  // that the letter never begins a mnemonic ('DFPU' is DF, PU, never FP).
+  void searchAfterCommand() { current = ' '; }
 
   // The next mnemonic, or nothing at the end of input. A capital letter that
   // is the very last byte never begins a mnemonic.
@@ -123,38 +123,6 @@ class HpglScanner {
   // True exactly when `current` is "," or " ".
   bool hasMoreParameters() const { return current == ',' || current == ' '; }
 
-  // The state a pen-movement command sets before its point list: PA
-  // absolute and PR relative pairs, PU a move and PD a line as next point.
-  void startPointList(std::uint16_t command) {
-    if (command == mnemonic("PA")) relativeMode = false;
-    if (command == mnemonic("PR")) relativeMode = true;
-    if (command == mnemonic("PU")) movePending = true;
-    if (command == mnemonic("PD")) movePending = false;
-  }
-
-  // Reads pairs until the list ends. readCoordinate(axis) reads one
-  // coordinate (axis 0 = x, 1 = y); onMove(x, y) and onDraw(x, y) must make
-  // the point the current position (positionX, positionY).
-  template <typename ReadCoordinate, typename OnMove, typename OnDraw>
-  void readPointList(ReadCoordinate&& readCoordinate, OnMove&& onMove, OnDraw&& onDraw) {
-    for (;;) {
-      Coordinate x = readCoordinate(0);
-      if (!hasMoreParameters()) return;
-      Coordinate y = readCoordinate(1);
-      if (relativeMode) {
-        x = add(x, positionX);
-        y = add(y, positionY);
-      }
-      if (movePending) {
-        onMove(x, y);
-        movePending = false;
-      } else {
-        onDraw(x, y);
-      }
-      if (!hasMoreParameters()) return;
-    }
-  }
-
   // The raw text of one parameter, up to and including the character that
   // ended it: a capital letter "A" to "Y", "," or ";", or the end of input.
   std::string readToken() {
@@ -186,14 +154,6 @@ class HpglScanner {
   static bool endsNumber(char c) { return isCapital(c) || c == ',' || c == ';' || c == ' '; }
 
  private:
-  static Coordinate add(Coordinate a, Coordinate b) {
-    if constexpr (std::is_same_v<Coordinate, std::int32_t>) {
-      return wrappingAdd(a, b);
-    } else {
-      return a + b;
-    }
-  }
-
   std::string_view input_;
   std::size_t position_ = 0;
 };

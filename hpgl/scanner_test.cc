@@ -10,11 +10,11 @@
 namespace hpgl {
 namespace {
 
-using VectrimScanner = HpglScanner<float, std::int32_t>;
-using PlotpicScanner = HpglScanner<double, double>;
+using VectrimScanner = HpglScanner<float>;
+using PlotpicScanner = HpglScanner<double>;
 
-// Runs every mnemonic of the input: PA/PR/PU/PD read point lists, DT reads
-// its terminator, LB its label; the result lists what was seen.
+// Runs every mnemonic of the input: PA/PR/PU/PD read their numbers, DT
+// reads its terminator, LB its label; the result lists what was seen.
 template <typename Scanner>
 std::string trace(const std::string& input, bool* failed = nullptr) {
   Scanner s(input, '\0');
@@ -25,27 +25,17 @@ std::string trace(const std::string& input, bool* failed = nullptr) {
       out += static_cast<char>(*m & 0xff);
       out += ' ';
       if (*m == mnemonic("PA") || *m == mnemonic("PR") || *m == mnemonic("PU") || *m == mnemonic("PD")) {
-        if (*m == mnemonic("PA")) s.relativeMode = false;
-        if (*m == mnemonic("PR")) s.relativeMode = true;
-        if (*m == mnemonic("PU")) s.movePending = true;
-        if (*m == mnemonic("PD")) s.movePending = false;
-        auto read = [&](int) -> typename Scanner::Coordinate {
-          if constexpr (std::is_same_v<typename Scanner::Coordinate, std::int32_t>) {
-            return s.readInteger();
+        do {
+          if constexpr (std::is_same_v<typename Scanner::NumberType, float>) {
+            out += std::to_string(s.readInteger()) + " ";
           } else {
-            return s.readNumber();
+            out += std::to_string(s.readNumber()) + " ";
           }
-        };
-        auto point = [&](const char* kind) {
-          return [&, kind](auto x, auto y) {
-            s.positionX = x;
-            s.positionY = y;
-            out += std::string(kind) + "(" + std::to_string(x) + "," + std::to_string(y) + ") ";
-          };
-        };
-        s.readPointList(read, point("move"), point("draw"));
+        } while (s.hasMoreParameters());
       } else if (*m == mnemonic("DT")) {
+        // As the interpreters do: the "T" begins no mnemonic.
         s.setLabelTerminator(s.readRaw());
+        s.searchAfterCommand();
       } else if (*m == mnemonic("LB")) {
         out += "[" + s.readLabelText() + "] ";
       }
@@ -57,36 +47,33 @@ std::string trace(const std::string& input, bool* failed = nullptr) {
   return out;
 }
 
-TEST(Scanner, PointListsAndMnemonics) {
+TEST(Scanner, ParametersAndMnemonics) {
   const struct {
     const char* input;
     const char* expected;
   } cases[] = {
-      {"PA10,20;", "PA move(10,20) "},
-      {"PA 10 20;", "PA move(10,20) "},
-      {"PA10,,20;", "PA move(10,20) "},
-      {"PA;PA10;", "PA PA "},
-      {"PA10,20,30;", "PA move(10,20) "},
-      {"PA10 ;", "PA move(10,0) "},
-      {"PD10,20PU30,40;", "PD draw(10,20) PU move(30,40) "},
-      {"PA1.5,2.5;", "PA move(2,2) "},
-      {"PA-0.5,0.5;", "PA move(0,0) "},
+      {"PA10,20;", "PA 10 20 "},
+      {"PA 10 20;", "PA 10 20 "},
+      {"PA10,,20;", "PA 10 20 "},
+      {"PA;PA10;", "PA 0 PA 10 "},
+      {"PA10 ;", "PA 10 0 "},
+      {"PD10,20PU30,40;", "PD 10 20 PU 30 40 "},
+      {"PA1.5,2.5;", "PA 2 2 "},
+      {"PA-0.5,0.5;", "PA 0 0 "},
       {"pa10,20;", ""},
-      {"XPA10,10;", "XP PA move(10,10) "},
-      {"PU10,10,20,20;", "PU move(10,10) draw(20,20) "},
-      {"PU;PA10,10,20,20;", "PU PA move(10,10) draw(20,20) "},
-      {"PU5,5;PR10,0,0,10;", "PU move(5,5) PR draw(15,5) draw(15,15) "},
-      {"PA1e3,1E3;", "PA move(1000,1) E3 "},
-      {"PA10,20;Z", "PA move(10,20) "},
-      {"PA10,123", "PA move(10,12) "},
+      {"XPA10,10;", "XP PA 10 10 "},
+      {"PA1e3,1E3;", "PA 1000 1 E3 "},
+      {"PA10,20;Z", "PA 10 20 "},
+      {"PA10,123", "PA 10 12 "},
   };
   for (const auto& c : cases) EXPECT_EQ(trace<VectrimScanner>(c.input), c.expected) << c.input;
 }
 
 TEST(Scanner, LabelTerminator) {
-  EXPECT_EQ(trace<VectrimScanner>("DT#;LBabc#"), "DT T; LB [abc#] ");
-  EXPECT_EQ(trace<VectrimScanner>("DT;LBx;"), "DT TL LB [x;] ");
-  EXPECT_EQ(trace<VectrimScanner>(std::string("LBABC\x03PA1,2;")), "LB [ABC\x03] PA move(1,2) ");
+  EXPECT_EQ(trace<VectrimScanner>("DT#;LBabc#"), "DT LB [abc#] ");
+  // Without the search starting after DT, "TL" would swallow the label.
+  EXPECT_EQ(trace<VectrimScanner>("DT;LBx;"), "DT LB [x;] ");
+  EXPECT_EQ(trace<VectrimScanner>(std::string("LBABC\x03PA1,2;")), "LB [ABC\x03] PA 1 2 ");
 }
 
 TEST(Scanner, ReadPastEndIsFailure62) {
@@ -128,23 +115,6 @@ TEST(Scanner, IntegerReadRoundsHalfToEvenAndSaturates) {
     VectrimScanner s(input, '\0');
     EXPECT_EQ(s.readInteger(), c.value) << c.text;
   }
-}
-
-TEST(Scanner, RelativeCoordinatesWrapInsteadOfOverflowing) {
-  VectrimScanner s("PR2147483647,0,10,0;", '\0');
-  s.nextMnemonic();
-  s.relativeMode = true;
-  s.movePending = false;
-  std::vector<std::int32_t> xs;
-  s.readPointList([&](int) { return s.readInteger(); },
-                  [&](std::int32_t x, std::int32_t y) { s.positionX = x, s.positionY = y; },
-                  [&](std::int32_t x, std::int32_t y) {
-                    xs.push_back(x);
-                    s.positionX = x, s.positionY = y;
-                  });
-  ASSERT_EQ(xs.size(), 2u);
-  EXPECT_EQ(xs[0], 2147483647);
-  EXPECT_EQ(xs[1], -2147483639);
 }
 
 TEST(Scanner, Tokens) {

@@ -45,12 +45,6 @@ void sweepChords(std::int32_t step, std::int32_t last, ChordTo&& chordTo) {
 
 double userLength(double ux, double uy) { return std::sqrt(ux * ux + uy * uy); }
 
-// Relative pairs after an arc or circle start from where it left the pen.
-void syncScanner(PlotScanner& scanner, const PlotState& state) {
-  scanner.positionX = state.position.x;
-  scanner.positionY = state.position.y;
-}
-
 }  // namespace
 
 double angleOf(double dx, double dy) {
@@ -93,7 +87,6 @@ void arcCommand(PlotScanner& scanner, PlotState& state, DrawingStore& store, Con
     state.target = {std::cos(angle) * r * state.scaleX + centre.x, std::sin(angle) * r * state.scaleY + centre.y};
     drawTo(state, store, console);
   });
-  syncScanner(scanner, state);
 }
 
 void circleCommand(PlotScanner& scanner, PlotState& state, DrawingStore& store, Console& console) {
@@ -120,8 +113,7 @@ void circleCommand(PlotScanner& scanner, PlotState& state, DrawingStore& store, 
     drawTo(state, store, console);
   });
   state.position = centre;
-  scanner.movePending = true;
-  syncScanner(scanner, state);
+  state.movePending = true;
 }
 
 }  // namespace hpgl::plotpic

@@ -25,9 +25,7 @@ struct ArcRun {
 
   ArcRun(double x, double y, std::string what) : parameters(std::move(what)), scanner(parameters, 'A') {
     state.position = {x, y};
-    scanner.positionX = x;
-    scanner.positionY = y;
-    scanner.movePending = false;
+    state.movePending = false;
   }
   void arc(bool relative) { arcCommand(scanner, state, store, captured.console, relative); }
   void circle() { circleCommand(scanner, state, store, captured.console); }
@@ -50,10 +48,8 @@ TEST(Arc, AbsoluteCentreDefaultChords) {
   EXPECT_EQ(run.store.vectors[0].x1, 100);
   EXPECT_NEAR(run.state.position.x, 0, 1e-9);
   EXPECT_NEAR(run.state.position.y, 100, 1e-9);
-  // Relative pairs go on from the arc's end; the next point still draws.
-  EXPECT_EQ(run.scanner.positionX, run.state.position.x);
-  EXPECT_EQ(run.scanner.positionY, run.state.position.y);
-  EXPECT_FALSE(run.scanner.movePending);
+  // The next point still draws.
+  EXPECT_FALSE(run.state.movePending);
 }
 
 TEST(Arc, RelativeCentreClockwise) {
@@ -118,8 +114,7 @@ TEST(Circle, DefaultChordsAroundThePosition) {
   expectChordEndsAt(run, 0, 0, 100, 5, 5);
   EXPECT_EQ(run.state.position.x, 0);
   EXPECT_EQ(run.state.position.y, 0);
-  EXPECT_TRUE(run.scanner.movePending);
-  EXPECT_EQ(run.scanner.positionX, 0);
+  EXPECT_TRUE(run.state.movePending);
 }
 
 TEST(Circle, NegativeRadiusStartsOppositeAndAnUndividedCircleCloses) {
@@ -149,7 +144,7 @@ TEST(Circle, ChordAngleChecks) {
     run.circle();
     EXPECT_EQ(run.store.vectors.size(), c.chords) << c.parameters;
     EXPECT_EQ(run.state.position.x, 50) << c.parameters;
-    EXPECT_TRUE(run.scanner.movePending) << c.parameters;
+    EXPECT_TRUE(run.state.movePending) << c.parameters;
   }
 }
 

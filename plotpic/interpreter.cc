@@ -1,14 +1,10 @@
 // The converter's reading pass: see interpreter.h.
-//
-// The scanner keeps its own copy of the pen position, to which it adds the
-// pairs of a relative point list. drawTo, arcs, labels and CP move
-// state.position, so the scanner's copy is set from the state before each
-// point list and after every point.
 #include "plotpic/interpreter.h"
 
 #include <string>
 
 #include "common/rounding.h"
+#include "hpgl/point_list.h"
 #include "plotpic/arcs.h"
 #include "plotpic/frame_commands.h"
 #include "plotpic/line_types.h"
@@ -29,7 +25,6 @@ class PlotReader {
     state_.firstPenPending = true;
     store_.penChangeCount = 0;
     state_.nextVector = 2;
-    syncScanner();
     while (auto pair = scanner_.nextMnemonic()) dispatch(*pair);
   }
 
@@ -50,10 +45,12 @@ class PlotReader {
         break;
       case mnemonic("DF"):
         setDefaults();
+        scanner_.searchAfterCommand();
         break;
       case mnemonic("DT"):
         // The terminator does not pass through `current`, which stays "T".
         scanner_.setLabelTerminator(scanner_.readRaw());
+        scanner_.searchAfterCommand();
         break;
       case mnemonic("DI"):
       case mnemonic("DR"):
@@ -68,7 +65,7 @@ class PlotReader {
       case mnemonic("LB"):
         scanner_.current = ' ';
         readLabel();
-        scanner_.movePending = true;
+        state_.movePending = true;
         break;
       case mnemonic("LT"):
         lineTypeCommand(scanner_, state_);
@@ -79,7 +76,7 @@ class PlotReader {
       case mnemonic("PA"):
       case mnemonic("PR"):
       case mnemonic("PD"):
-        scanner_.startPointList(pair);
+        state_.startPointList(pair);
         readPointList();
         break;
       case mnemonic("RO"):
@@ -110,18 +107,12 @@ class PlotReader {
         state_.ignoredCommands.note(pair, scanner_.offset() - 1);
         break;
     }
-    syncScanner();
-  }
-
-  void syncScanner() {
-    scanner_.positionX = state_.position.x;
-    scanner_.positionY = state_.position.y;
   }
 
   // DF, also part of IN and of the start of reading. P1, P2, `rotated`,
   // movePending, the position and the pattern phase stay.
   void setDefaults() {
-    scanner_.relativeMode = false;
+    state_.relativeMode = false;
     state_.scaleX = state_.scaleY = 1;
     scanner_.resetLabelTerminator();
     state_.direction = 10;
@@ -132,11 +123,11 @@ class PlotReader {
   }
 
   void initialize() {
-    scanner_.movePending = true;
+    state_.initialize();
     state_.rotated = false;
     resetScalingPoints(state_);
     setDefaults();
-    scanner_.current = ' ';
+    scanner_.searchAfterCommand();
   }
 
   double frameWidth() const { return state_.p2.x - state_.p1.x; }
@@ -148,20 +139,17 @@ class PlotReader {
   }
 
   void readPointList() {
-    syncScanner();
-    scanner_.readPointList(
-        [this](int axis) { return readScaled(scanner_, axis == 0 ? state_.scaleX : state_.scaleY); },
-        // A move draws nothing, so it does not widen the box: a pen parked
-        // at the origin must not add an empty margin.
-        [this](double x, double y) {
-          state_.position = {x, y};
-          syncScanner();
-        },
-        [this](double x, double y) {
-          state_.target = {x, y};
-          drawTo(state_, store_, console_);
-          syncScanner();
-        });
+    hpgl::readPointList(
+        scanner_, state_, [this](int axis) { return readScaled(scanner_, axis == 0 ? state_.scaleX : state_.scaleY); },
+        [this](double x, double y) { moveTo(x, y); }, [this](double x, double y) { drawLineTo(x, y); });
+  }
+
+  // The two hooks of the point lists. A move draws nothing, so it does not
+  // widen the box: a pen parked at the origin must not add an empty margin.
+  void moveTo(double x, double y) { state_.position = {x, y}; }
+  void drawLineTo(double x, double y) {
+    state_.target = {x, y};
+    drawTo(state_, store_, console_);
   }
 
   // LB: one entry per line of text. A carriage return ends a line and
@@ -286,7 +274,7 @@ class PlotReader {
     if (pen == store_.penChange(store_.penChangeCount).pen) return;
     ++store_.penChangeCount;
     store_.setPenChange(store_.penChangeCount, PenChange{state_.nextVector, pen});
-    scanner_.movePending = true;
+    state_.movePending = true;
   }
 
   void tickLength() {
@@ -315,7 +303,7 @@ class PlotReader {
     store_.extendBounds(state_.position.x, state_.position.y);
     storeVector(state_, store_, console_);
     state_.position = origin;
-    scanner_.current = ' ';
+    scanner_.searchAfterCommand();
   }
 
   PlotScanner scanner_;

@@ -50,17 +50,23 @@ TEST(Interpreter, PointLists) {
     const char* vectors;
     long zeroLength;
   } cases[] = {
-      // The pen-up state lasts for one point.
-      {"PU;PA100,100;PA200,200;", "(100,100)-(200,200) ", 0},
-      {"PU10,10,20,20;", "(10,10)-(20,20) ", 0},
+      // The pen is up at the start and after PU or IN until PD.
+      {"PU;PA100,100;PA200,200;", "", 0},
+      {"PU10,10,20,20;", "", 0},
+      {"IN;PA10,10;PA20,20;", "", 0},
+      {"PD;PA10,10,20,20;", "(0,0)-(10,10) (10,10)-(20,20) ", 0},
       {"PA10,10;PD10,10;", "", 1},
-      {"PR10,10,10,10,-20,0;", "(10,10)-(20,20) (20,20)-(0,20) ", 0},
+      {"PR10,10;PD10,10,-20,0;", "(10,10)-(20,20) (20,20)-(0,20) ", 0},
+      // A pen change makes the next pair a move, with the pen down.
+      {"PD10,0;SP2;SP3;PA20,0,30,0;", "(0,0)-(10,0) (20,0)-(30,0) ", 0},
       // CP moves the position between point lists; relative pairs start there.
-      {"PA100,100;CP;PR10,0;", "(100,316)-(110,316) ", 0},
+      {"PA100,100;CP;PD;PR10,0;", "(100,316)-(110,316) ", 0},
       {"PA0,0;PD10,0PU20,0PD30,0;", "(0,0)-(10,0) (20,0)-(30,0) ", 0},
       {"SC0,100,0,100;PA1,1;PD2,2;", "(100,72)-(200,144) ", 0},
-      // DF switches user scaling off again and leaves the pair "F;".
+      // DF switches user scaling off again.
       {"SC0,100,0,100;DF;PA1,1;PD2,2;", "(1,1)-(2,2) ", 0},
+      // The search starts after DF: its "F" begins no mnemonic.
+      {"DFPU1,1;PD2,2;", "(1,1)-(2,2) ", 0},
       // Lower-case mnemonics and unknown pairs do nothing.
       {"pa5,5;pd9,9;XPA1,1;PD2,2;CS1;", "(1,1)-(2,2) ", 0},
       // A capital letter that is the last byte ends reading.
@@ -137,6 +143,8 @@ TEST(Interpreter, Labels) {
       {"DT*;LBabc*", "abc*"},
       {"DT!;LBabc!", "abc"},
       {"DT;;LBa,b;", "a,b;"},
+      // The search starts after DT: no TL reads the "B" and loses the label.
+      {"DT;LBab;", "ab;"},
       {"LBone\r\ntwo\x03", "one|two"},
       {"LBone\rtwo\r\n\r\nx\x03", "one|two||x"},
       // After a carriage return the terminator is text; the next one ends.
@@ -155,7 +163,7 @@ TEST(Interpreter, Labels) {
 }
 
 TEST(Interpreter, LabelLinesMoveDownAndNextPointMoves) {
-  Reading r = readPlot("PA100,1000;LBone\r\ntwo\x03PA200,200;");
+  Reading r = readPlot("PA100,1000;PD;LBone\r\ntwo\x03PA200,200;");
   ASSERT_EQ(r.store.labelCount(), 2);
   EXPECT_EQ(r.store.labels[0].x, 100);
   EXPECT_EQ(r.store.labels[0].y, 1000);
@@ -167,7 +175,7 @@ TEST(Interpreter, LabelLinesMoveDownAndNextPointMoves) {
   // The label leaves position at its last line, and the PD pair is a move.
   EXPECT_EQ(r.state.position.x, 200);
   EXPECT_TRUE(r.store.vectors.empty());
-  Reading next = readPlot("PA100,1000;LBx\r\ny\x03PR5,0,10,0;");
+  Reading next = readPlot("PA100,1000;PD;LBx\r\ny\x03PR5,0,10,0;");
   EXPECT_EQ(vectorsText(next), "(105,784)-(115,784) ");
 }
 

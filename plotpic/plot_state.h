@@ -6,20 +6,22 @@
 
 #include "common/console.h"
 #include "hpgl/ignored_commands.h"
+#include "hpgl/pen_state.h"
 #include "hpgl/plotter.h"
 #include "hpgl/scanner.h"
 #include "plotpic/drawing_store.h"
 
 namespace hpgl::plotpic {
 
-using PlotScanner = HpglScanner<double, double>;
+using PlotScanner = HpglScanner<double>;
 
 struct Point {
   double x = 0, y = 0;
 };
 
-struct PlotState {
-  Point position;  // keep the scanner's positionX/Y equal to it for relative pairs
+// The pen state (position, relative mode, pen up, move pending) is the part
+// that the point-list readers see.
+struct PlotState : PenState<Point> {
   Point target;
   double scaleX = 1, scaleY = 1;
   Point p1{kDefaultP1.x, kDefaultP1.y};

@@ -86,9 +86,7 @@ const std::map<std::string, std::string> kPictureExemptions = {
     {"hp2xx_spectrum.plt",
      "several IN;RO90;IP;SC sections: vectrim draws every line after the last of them (and writes no IN), so "
      "lines change orientation and scale; LO is not passed"},
-    {"hp2xx_symbols.hp",
-     "SM symbols are not drawn, and after PU; vectrim's pen-up state lasts for one point, so the pen-up PA "
-     "polyline becomes drawn lines"},
+    {"hp2xx_symbols.hp", "SM symbols are not drawn"},
     {"hp2xx_win_1.hp", "IW clipping is not passed: one pixel of a clipped label's descender shows"},
     {"hpgl2ps_test2h.hpgl", "the traces are drawn under one SC, vectrim draws them after the file's last SC"},
     {"jemgreen_XANADU-PLT-test2.plt", "everything is drawn with PE (HP-GL/2 encoded polylines)"},

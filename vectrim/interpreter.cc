@@ -8,17 +8,21 @@
 #include "common/number_text.h"
 #include "common/rounding.h"
 #include "hpgl/number_conversion.h"
+#include "hpgl/pen_state.h"
 #include "hpgl/plotter.h"
+#include "hpgl/point_list.h"
 #include "hpgl/scanner.h"
 
 namespace hpgl::vectrim {
 namespace {
 
-using Scanner = HpglScanner<float, std::int32_t>;
+using Scanner = HpglScanner<float>;
 
 struct Point {
   std::int32_t x, y;
 };
+
+using Pen = PenState<Point>;
 
 constexpr Point kDefaultP1{hpgl::kDefaultP1.x, hpgl::kDefaultP1.y};
 constexpr Point kDefaultP2{hpgl::kDefaultP2.x, hpgl::kDefaultP2.y};
@@ -78,8 +82,9 @@ class Interpreter {
         characterPlot();
         break;
       case mnemonic("DF"):
-        scanner_.relativeMode = false;
+        penState_.relativeMode = false;
         scanner_.resetLabelTerminator();
+        scanner_.searchAfterCommand();
         break;
       case mnemonic("DI"):
         twoTokens("DI");
@@ -97,17 +102,18 @@ class Interpreter {
         char terminator = scanner_.readRaw();
         scanner_.setLabelTerminator(terminator);
         out_.writeLine(std::string("DT") + terminator);
+        scanner_.searchAfterCommand();
         break;
       }
       case mnemonic("IP"):
         inputP1P2();
         break;
       case mnemonic("IN"):
-        scanner_.movePending = true;
+        penState_.initialize();
         p1_ = kDefaultP1;
         p2_ = kDefaultP2;
-        scanner_.relativeMode = false;
         scanner_.resetLabelTerminator();
+        scanner_.searchAfterCommand();
         break;
       case mnemonic("LB"):
         label();
@@ -116,7 +122,7 @@ class Interpreter {
       case mnemonic("PR"):
       case mnemonic("PU"):
       case mnemonic("PD"):
-        scanner_.startPointList(pair);
+        penState_.startPointList(pair);
         pointList();
         break;
       case mnemonic("RO"): {
@@ -127,9 +133,11 @@ class Interpreter {
       }
       case mnemonic("SA"):
         out_.writeLine("SA");
+        scanner_.searchAfterCommand();
         break;
       case mnemonic("SS"):
         out_.writeLine("SS");
+        scanner_.searchAfterCommand();
         break;
       case mnemonic("SC"):
         scale();
@@ -147,9 +155,11 @@ class Interpreter {
         break;
       case mnemonic("XT"):
         out_.writeLine(positionPrefix() + "PD;XT;PU;");
+        scanner_.searchAfterCommand();
         break;
       case mnemonic("YT"):
         out_.writeLine(positionPrefix() + "PD;YT;PU;");
+        scanner_.searchAfterCommand();
         break;
       default:
         // Not a command of the table: no effect.
@@ -167,9 +177,9 @@ class Interpreter {
   // Selects the command's pen and lifts it to the current position.
   std::string positionPrefix() const {
     std::string text = penSelection() + "PU";
-    appendInteger(text, scanner_.positionX);
+    appendInteger(text, penState_.position.x);
     text += ",";
-    appendInteger(text, scanner_.positionY);
+    appendInteger(text, penState_.position.y);
     return text + ";";
   }
 
@@ -180,22 +190,19 @@ class Interpreter {
   }
 
   void pointList() {
-    scanner_.readPointList([this](int) { return scanner_.readInteger(); },
-                           [this](std::int32_t x, std::int32_t y) {
-                             scanner_.positionX = x;
-                             scanner_.positionY = y;
-                           },
-                           [this](std::int32_t x, std::int32_t y) { draw(x, y); });
+    readPointList(
+        scanner_, penState_, [this](int) { return scanner_.readInteger(); },
+        [this](std::int32_t x, std::int32_t y) { penState_.position = {x, y}; },
+        [this](std::int32_t x, std::int32_t y) { draw(x, y); });
   }
 
   void draw(std::int32_t x, std::int32_t y) {
-    if (x == scanner_.positionX && y == scanner_.positionY) {
+    if (x == penState_.position.x && y == penState_.position.y) {
       ++result_.zeroLengthCount;
       return;
     }
-    table_.store(scanner_.positionX, scanner_.positionY, x, y, pen_);
-    scanner_.positionX = x;
-    scanner_.positionY = y;
+    table_.store(penState_.position.x, penState_.position.y, x, y, pen_);
+    penState_.position = {x, y};
     if (table_.count % kProgressDotInterval == 0) console_.dot();
   }
 
@@ -215,8 +222,8 @@ class Interpreter {
     // Only the end of the arc matters here: the following points continue
     // from it. The plotter that draws the output draws the arc itself.
     const double radiansPerDegree = static_cast<double>(static_cast<float>(std::atan(1.0) / 45.0));
-    double currentX = scanner_.positionX;
-    double currentY = scanner_.positionY;
+    double currentX = penState_.position.x;
+    double currentY = penState_.position.y;
     double mx = relative ? currentX + centreX : centreX;
     double my = relative ? currentY + centreY : centreY;
     double vx = currentX - mx;
@@ -230,16 +237,15 @@ class Interpreter {
       if (vx < 0) start += 180.0;
     }
     double end = (start + sweep) * radiansPerDegree;
-    scanner_.positionX = roundToInt32(mx + radius * std::cos(end));
-    scanner_.positionY = roundToInt32(my + radius * std::sin(end));
-    scanner_.movePending = false;
+    penState_.position = {roundToInt32(mx + radius * std::cos(end)), roundToInt32(my + radius * std::sin(end))};
+    penState_.movePending = false;
   }
 
   void circle() {
     std::int32_t radius = scanner_.readInteger();
     // The chord angle is passed on as read, without the arcs' limits.
     std::int32_t chordAngle = scanner_.hasMoreParameters() ? scanner_.readInteger() : 5;
-    scanner_.movePending = true;
+    penState_.movePending = true;
     std::string line = positionPrefix() + "CI";
     appendIntegers(line, {radius, chordAngle});
     out_.writeLine(line + ";");
@@ -292,7 +298,7 @@ class Interpreter {
 
   void label() {
     std::string text = scanner_.readLabelText();
-    scanner_.movePending = true;
+    penState_.movePending = true;
     std::string line = labelFollowsCp_ ? std::string() : positionPrefix();
     labelFollowsCp_ = false;
     out_.writeLine(line + "LB" + text);
@@ -320,7 +326,7 @@ class Interpreter {
     std::int32_t pen = roundToInt32(value);
     pen_ = static_cast<std::int16_t>(pen < 1 || pen > kPenCount ? 1 : pen);
     table_.penCounters[static_cast<std::size_t>(pen_)] = -1;
-    scanner_.movePending = true;
+    penState_.movePending = true;
   }
 
   void tickLength() {
@@ -339,6 +345,7 @@ class Interpreter {
   LineTable& table_;
   OutputFile& out_;
   Console& console_;
+  Pen penState_;
   std::int16_t pen_ = 1;
   Point p1_ = kDefaultP1;
   Point p2_ = kDefaultP2;
