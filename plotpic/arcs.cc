@@ -15,7 +15,9 @@
 namespace hpgl::plotpic {
 namespace {
 
-const double kRadiansPerDegree = std::atan(1.0) / 45;
+double userLength(double ux, double uy) { return std::sqrt(ux * ux + uy * uy); }
+
+}  // namespace
 
 std::int32_t roundedAngle(double angle) {
   if (!roundsIntoRange<std::int16_t>(angle)) raiseFailure(kAngleOutOfRange);
@@ -28,24 +30,6 @@ std::int32_t chordStep(double chord) {
   std::int32_t step = roundedAngle(chord);
   return step == 0 ? 5 : step;
 }
-
-// Calls chordTo(a) for a = step, 2 step, ... up to `last` degrees and then,
-// when step does not divide `last`, once more for `last`. A negative step
-// never reaches a sweep of 0 or more: nothing is drawn.
-template <typename ChordTo>
-void sweepChords(std::int32_t step, std::int32_t last, ChordTo&& chordTo) {
-  if (step < 0) {
-    for (std::int32_t a = step; a >= last; a += step) chordTo(a);
-    return;
-  }
-  std::int32_t a = step;
-  for (; a <= last; a += step) chordTo(a);
-  if (a - step != last) chordTo(last);
-}
-
-double userLength(double ux, double uy) { return std::sqrt(ux * ux + uy * uy); }
-
-}  // namespace
 
 double angleOf(double dx, double dy) {
   if (dx == 0) return dy > 0 ? 90 : -90;
@@ -106,12 +90,15 @@ void circleCommand(PlotScanner& scanner, PlotState& state, DrawingStore& store, 
   // To the circle's start without drawing and without widening the box.
   state.position = {std::cos(start * kRadiansPerDegree) * radius + centre.x,
                     std::sin(start * kRadiansPerDegree) * ry + centre.y};
+  // In polygon mode the circle is a subpolygon of its own.
+  if (state.polygon.recording()) state.polygon.moveTo(state.position);
   std::int32_t step = chordStep(chord);
   sweepChords(step, 360, [&](std::int32_t a) {
     double angle = (a + start) * kRadiansPerDegree;
     state.target = {std::cos(angle) * radius + centre.x, std::sin(angle) * ry + centre.y};
     drawTo(state, store, console);
   });
+  if (state.polygon.recording()) state.polygon.closeSubpolygon(false);
   state.position = centre;
   state.movePending = true;
 }

@@ -1,6 +1,6 @@
 // The drawing store: what plotpic takes from the HPGL file and later writes
-// as a picture - vectors in drawing order, label lines, pen changes - and the
-// bounding box of everything drawn. Vectors are numbered from 2 (number 1 is
+// as a picture - vectors in drawing order, solid fills, label lines, pen
+// changes - and the bounding box of everything drawn. Vectors are numbered from 2 (number 1 is
 // never used), labels and pen changes from 1; a pen change names the vector
 // number from which it applies. The tables are not limited to 16 bits: only
 // the numbering is observable.
@@ -12,6 +12,10 @@
 #include "plotpic/block_table.h"
 
 namespace hpgl::plotpic {
+
+struct Point {
+  double x = 0, y = 0;
+};
 
 struct VectorEntry {
   double x1, y1, x2, y2;
@@ -27,6 +31,18 @@ struct LabelEntry {
 struct PenChange {
   long firstVector;  // 0 in the entry that ends the closed list
   int pen;
+};
+
+// A solid fill: closed subpolygons filled as one area, by the even-odd rule
+// or, with nonZero, by the non-zero winding rule. A fill is drawn in the
+// stream of vectors and pen changes where it was made: before vector
+// beforeVector and after pen-change entry penChangeCount (the entries made
+// until then), so that a pen selected after it never applies to it.
+struct FillEntry {
+  long beforeVector;
+  long penChangeCount;
+  bool nonZero;
+  std::vector<std::vector<Point>> subpolygons;
 };
 
 // The box starts empty: the first point offered sets all four bounds, later
@@ -53,6 +69,9 @@ class DrawingStore {
   void appendVector(const VectorEntry& v) { vectors.push_back(v); }
   const VectorEntry& vector(long number) const { return vectors[static_cast<std::size_t>(number - 2)]; }
   VectorEntry& vector(long number) { return vectors[static_cast<std::size_t>(number - 2)]; }
+
+  // In the order they were made; beforeVector never decreases.
+  std::vector<FillEntry> fills;
 
   // Label entry k (1-based) is labels[k - 1]; labelCount() == labels.size().
   std::vector<LabelEntry> labels;

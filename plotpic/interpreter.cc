@@ -6,8 +6,10 @@
 #include "common/rounding.h"
 #include "hpgl/point_list.h"
 #include "plotpic/arcs.h"
+#include "plotpic/fills.h"
 #include "plotpic/frame_commands.h"
 #include "plotpic/line_types.h"
+#include "plotpic/shapes.h"
 
 namespace hpgl::plotpic {
 namespace {
@@ -47,6 +49,24 @@ class PlotReader {
         setDefaults();
         scanner_.searchAfterCommand();
         break;
+      case mnemonic("EA"):
+        edgeRectangleCommand(scanner_, state_, store_, console_, false);
+        break;
+      case mnemonic("ER"):
+        edgeRectangleCommand(scanner_, state_, store_, console_, true);
+        break;
+      case mnemonic("EP"):
+        edgePolygon();
+        break;
+      case mnemonic("EW"):
+        wedgeCommand(scanner_, state_, store_, console_, false);
+        break;
+      case mnemonic("FP"):
+        fillPolygon();
+        break;
+      case mnemonic("FT"):
+        fillTypeCommand(scanner_, state_);
+        break;
       case mnemonic("DT"):
         // The terminator does not pass through `current`, which stays "T".
         scanner_.setLabelTerminator(scanner_.readRaw());
@@ -62,6 +82,9 @@ class PlotReader {
       case mnemonic("IP"):
         scalingPointsCommand(scanner_, state_, store_);
         break;
+      case mnemonic("IW"):
+        inputWindow();
+        break;
       case mnemonic("LB"):
         scanner_.current = ' ';
         readLabel();
@@ -69,6 +92,9 @@ class PlotReader {
         break;
       case mnemonic("LT"):
         lineTypeCommand(scanner_, state_);
+        break;
+      case mnemonic("PM"):
+        polygonMode();
         break;
       case mnemonic("PU"):
         state_.patternPhase = 0;  // a pen lift restarts the line pattern
@@ -78,6 +104,12 @@ class PlotReader {
       case mnemonic("PD"):
         state_.startPointList(pair);
         readPointList();
+        break;
+      case mnemonic("RA"):
+        fillRectangleCommand(scanner_, state_, store_, console_, false);
+        break;
+      case mnemonic("RR"):
+        fillRectangleCommand(scanner_, state_, store_, console_, true);
         break;
       case mnemonic("RO"):
         rotationCommand(scanner_, state_);
@@ -96,6 +128,9 @@ class PlotReader {
         break;
       case mnemonic("TL"):
         tickLength();
+        break;
+      case mnemonic("WG"):
+        wedgeCommand(scanner_, state_, store_, console_, true);
         break;
       case mnemonic("XT"):
         tick(true);
@@ -119,11 +154,15 @@ class PlotReader {
     state_.tickUp = state_.tickDown = 0.005f;
     state_.lineType = -1;
     state_.patternLength = toFloat(0.04 * frameDiagonal(state_));
+    state_.fillType = 1;
+    state_.hatch[0] = state_.hatch[1] = HatchStyle{};
     relativeDefaultSize();
   }
 
   void initialize() {
     state_.initialize();
+    state_.window.reset();
+    state_.polygon.clear();
     state_.rotated = false;
     resetScalingPoints(state_);
     setDefaults();
@@ -146,7 +185,11 @@ class PlotReader {
 
   // The two hooks of the point lists. A move draws nothing, so it does not
   // widen the box: a pen parked at the origin must not add an empty margin.
-  void moveTo(double x, double y) { state_.position = {x, y}; }
+  // In polygon mode it starts a new subpolygon.
+  void moveTo(double x, double y) {
+    if (state_.polygon.recording()) state_.polygon.moveTo({x, y});
+    state_.position = {x, y};
+  }
   void drawLineTo(double x, double y) {
     state_.target = {x, y};
     drawTo(state_, store_, console_);
@@ -187,6 +230,8 @@ class PlotReader {
   void finishLabelLine(LabelEntry& entry) {
     std::size_t first = entry.text.find_first_not_of(' ');
     entry.text.erase(0, first == std::string::npos ? entry.text.size() : first);
+    // A label starting outside the IW window is not drawn.
+    if (!state_.window.contains(entry.x, entry.y)) return;
     store_.extendBounds(entry.x, entry.y);
     double charWidth = entry.charWidth;
     double w = charWidth + (static_cast<double>(entry.text.size()) - 1.0) * charWidth * 1.5;
@@ -207,6 +252,74 @@ class PlotReader {
         break;
     }
     store_.labels.push_back(std::move(entry));
+  }
+
+  // A command's last parameter, or 0 when the input ends right after the
+  // command (a closing ";" missing at the end of the file).
+  double lastParameter() { return scanner_.exhausted() ? 0 : scanner_.readNumber(); }
+
+  // PM0 starts a polygon at the pen, PM1 closes a subpolygon, PM2 closes
+  // the polygon and ends polygon mode. A closing edge is drawn by EP only
+  // when the pen is down at the close.
+  void polygonMode() {
+    double mode = lastParameter();
+    bool penDown = !state_.penUp;
+    if (mode == 0) {
+      state_.polygon.start();
+    } else if (mode == 1) {
+      if (state_.polygon.recording()) state_.polygon.closeSubpolygon(penDown);
+    } else if (mode == 2) {
+      state_.polygon.finish(penDown);
+    }
+  }
+
+  // FP: the last polygon filled, by the even-odd rule (FP, FP0) or the
+  // non-zero rule (FP1). Ignored in polygon mode.
+  void fillPolygon() {
+    bool nonZero = lastParameter() == 1;
+    if (state_.polygon.recording()) return;
+    std::vector<std::vector<Point>> outlines;
+    for (const Subpolygon& part : state_.polygon.subpolygons()) outlines.push_back(part.points);
+    fillArea(outlines, nonZero, state_, store_, console_);
+  }
+
+  // EP: the pen-down edges of the last polygon, with the current line type;
+  // the line pattern restarts at every gap. The pen stays where it is.
+  void edgePolygon() {
+    scanner_.searchAfterCommand();
+    if (state_.polygon.recording()) return;
+    Point saved = state_.position;
+    for (const Subpolygon& part : state_.polygon.subpolygons()) {
+      bool joined = false;
+      for (std::size_t i = 1; i < part.points.size(); ++i) {
+        if (!part.drawn[i]) {
+          joined = false;
+          continue;
+        }
+        if (!joined) state_.patternPhase = 0;
+        state_.position = part.points[i - 1];
+        state_.target = part.points[i];
+        drawTo(state_, store_, console_);
+        joined = true;
+      }
+    }
+    state_.position = saved;
+  }
+
+  // IW x1,y1,x2,y2 (plotter units) clips all that follows to the window;
+  // "IW;" ends clipping. An IW with two or three parameters changes nothing.
+  void inputWindow() {
+    double x1 = scanner_.readNumber();
+    if (!scanner_.hasMoreParameters()) {
+      state_.window.reset();
+      return;
+    }
+    double y1 = scanner_.readNumber();
+    if (!scanner_.hasMoreParameters()) return;
+    double x2 = scanner_.readNumber();
+    if (!scanner_.hasMoreParameters()) return;
+    double y2 = scanner_.readNumber();
+    state_.window.set(x1, y1, x2, y2);
   }
 
   void labelDirection() {

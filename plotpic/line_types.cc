@@ -100,7 +100,9 @@ class PatternWalk {
   void dot() {
     Point saved = state_.position;
     state_.position = {w_.x - 0.005 * v_.x, w_.y - 0.005 * v_.y};
-    store_.extendBounds(state_.position.x, state_.position.y);
+    if (state_.window.contains(state_.position.x, state_.position.y)) {
+      store_.extendBounds(state_.position.x, state_.position.y);
+    }
     state_.target = {w_.x + 0.005 * v_.x, w_.y + 0.005 * v_.y};
     storePiece();
     state_.position = saved;
@@ -204,6 +206,12 @@ void lineTypeCommand(PlotScanner& scanner, PlotState& state) {
 }
 
 void drawTo(PlotState& state, DrawingStore& store, Console& console) {
+  if (state.polygon.recording()) {
+    // Polygon mode: an edge of the polygon, drawn later by EP or filled by FP.
+    state.polygon.lineTo(state.position, state.target, true);
+    state.position = state.target;
+    return;
+  }
   if (state.lineType < 0 || state.lineType > 6) {
     storeVector(state, store, console);
     return;

@@ -13,7 +13,8 @@ namespace hpgl::plotpic {
 void lineTypeCommand(PlotScanner& scanner, PlotState& state);
 
 // Draws from state.position to state.target with the current line type and
-// leaves position at (or within rounding of) target.
+// leaves position at (or within rounding of) target. In polygon mode the
+// line is an edge of the polygon instead.
 void drawTo(PlotState& state, DrawingStore& store, Console& console);
 
 }  // namespace hpgl::plotpic

@@ -47,6 +47,11 @@ PictureGeometry rotateAndScale(DrawingStore& store, long nextVector, const Conve
       Point end = quarterTurn(v.x2, v.y2, settings.rotation);
       v = {start.x, start.y, end.x, end.y};
     }
+    for (FillEntry& fill : store.fills) {
+      for (auto& outline : fill.subpolygons) {
+        for (Point& q : outline) q = quarterTurn(q.x, q.y, settings.rotation);
+      }
+    }
     console.lineBreak();
   }
 

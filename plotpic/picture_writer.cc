@@ -28,6 +28,27 @@ void writeThickness(OutputFile& out, const ConverterSettings& settings, int pen)
   out.writeLine("\\linethickness{ " + t + "pt}%");
 }
 
+// One line per subpolygon: "\polyfill{R}(X1,Y1)(X2,Y2)...%". R is "+" on
+// every subpolygon but the last, which fills the path made by all of them
+// with the even-odd rule ("e") or the non-zero rule ("n").
+void writeFill(OutputFile& out, const FillEntry& fill, const PictureGeometry& geometry) {
+  std::string line;
+  for (std::size_t k = 0; k < fill.subpolygons.size(); ++k) {
+    line = "\\polyfill{";
+    line += k + 1 < fill.subpolygons.size() ? '+' : fill.nonZero ? 'n' : 'e';
+    line += '}';
+    for (const Point& q : fill.subpolygons[k]) {
+      line += '(';
+      appendCoordinateText(line, q.x - geometry.minX, geometry.pictureScale);
+      line += ',';
+      appendCoordinateText(line, q.y - geometry.minY, geometry.pictureScale);
+      line += ')';
+    }
+    line += '%';
+    out.writeLine(line);
+  }
+}
+
 std::string withoutTrailingBlanks(const std::string& name) {
   std::size_t end = name.find_last_not_of(' ');
   return end == std::string::npos ? std::string() : name.substr(0, end + 1);
@@ -84,28 +105,46 @@ void writePicture(const DrawingStore& store, const PictureGeometry& geometry, co
   // Entry 1 of the pen changes is the header's; the closed list ends with
   // an entry whose firstVector is 0, which no vector number matches.
   long cursor = 2;
+  std::size_t fill = 0;
   std::uint64_t point = 1;
   // Lines are collected in a chunk and handed to the file in one piece.
   std::string chunk(kChunkSize + kMaxEmlineText, '\0');
   char* const chunkStart = chunk.data();
   char* p = chunkStart;
+  auto flush = [&] {
+    out.write(std::string_view(chunkStart, static_cast<std::size_t>(p - chunkStart)));
+    p = chunkStart;
+  };
+  // The pen changes and fills made before vector i, in the order they were
+  // made. After the last vector (`end`) a pen change is written only when a
+  // fill follows it.
+  auto writeDue = [&](long i, bool end) {
+    for (;;) {
+      bool penDue = store.penChange(cursor).firstVector == i;
+      bool fillDue = fill < store.fills.size() && store.fills[fill].beforeVector == i;
+      if (fillDue && (!penDue || cursor > store.fills[fill].penChangeCount)) {
+        flush();
+        writeFill(out, store.fills[fill++], geometry);
+      } else if (penDue && (!end || fillDue)) {
+        flush();
+        writeThickness(out, settings, store.penChange(cursor++).pen);
+      } else {
+        return;
+      }
+    }
+  };
   EmlineWriter emline(geometry.minX, geometry.minY, scale);
   const long stop = std::min(nextVector, static_cast<long>(store.vectors.size()) + 2);
   for (long i = 2; i < stop; ++i) {
-    for (PenChange change = store.penChange(cursor); change.firstVector == i; change = store.penChange(++cursor)) {
-      out.write(std::string_view(chunkStart, static_cast<std::size_t>(p - chunkStart)));
-      p = chunkStart;
-      writeThickness(out, settings, change.pen);
-    }
+    writeDue(i, false);
     if (i % kProgressDotInterval == 0) console.dot();
     p = emline.put(p, store.vector(i), point);
     point += 2;
-    if (p - chunkStart >= static_cast<std::ptrdiff_t>(kChunkSize)) {
-      out.write(std::string_view(chunkStart, static_cast<std::size_t>(p - chunkStart)));
-      p = chunkStart;
-    }
+    if (p - chunkStart >= static_cast<std::ptrdiff_t>(kChunkSize)) flush();
   }
-  out.write(std::string_view(chunkStart, static_cast<std::size_t>(p - chunkStart)));
+  writeDue(stop, true);
+  flush();
+  while (fill < store.fills.size()) writeFill(out, store.fills[fill++], geometry);
   out.writeLine("\\end{picture}%");
   out.close();
 }

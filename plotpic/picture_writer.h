@@ -1,7 +1,9 @@
 // The picture writer: turns the drawing store, after the quarter turn and
 // the choice of the scale, into the LaTeX picture file - a header, the unit
-// length, the line thickness, then one \put line per label and one \emline
-// line per vector inside a picture environment.
+// length, the line thickness, then one \put line per label and, in drawing
+// order, one \emline line per vector, the thickness lines of pen changes and
+// one \polyfill line per subpolygon of a solid fill, inside a picture
+// environment.
 #pragma once
 
 #include <string>

@@ -11,12 +11,19 @@ void storeVector(PlotState& state, DrawingStore& store, Console& console) {
     ++state.zeroLengthCount;
     return;
   }
+  // Only the part inside the IW window is drawn; the pen still goes on to
+  // the target.
+  Point start = state.position, end = state.target;
+  if (!state.window.clipLine(start, end)) {
+    state.position = state.target;
+    return;
+  }
   if (store.vectors.size() >= store.maxVectors) raiseFailure(failure::kNotEnoughMemory);
   // Only what is drawn widens the box, so both ends are offered here: moves
   // do not widen it.
-  store.extendBounds(state.position.x, state.position.y);
-  store.extendBounds(state.target.x, state.target.y);
-  store.appendVector(VectorEntry{state.position.x, state.position.y, state.target.x, state.target.y});
+  store.extendBounds(start.x, start.y);
+  store.extendBounds(end.x, end.y);
+  store.appendVector(VectorEntry{start.x, start.y, end.x, end.y});
   ++state.nextVector;
   state.position = state.target;
   if (state.nextVector % kProgressDotInterval == 0) console.dot();

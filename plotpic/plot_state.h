@@ -9,14 +9,19 @@
 #include "hpgl/pen_state.h"
 #include "hpgl/plotter.h"
 #include "hpgl/scanner.h"
+#include "plotpic/clip_window.h"
 #include "plotpic/drawing_store.h"
+#include "plotpic/polygon.h"
 
 namespace hpgl::plotpic {
 
 using PlotScanner = HpglScanner<double>;
 
-struct Point {
-  double x = 0, y = 0;
+// Spacing (plotter units, 0: 1 % of the P1-P2 diagonal) and angle
+// (degrees) of a hatched fill type.
+struct HatchStyle {
+  double spacing = 0;
+  double angle = 0;
 };
 
 // The pen state (position, relative mode, pen up, move pending) is the part
@@ -39,6 +44,10 @@ struct PlotState : PenState<Point> {
   // The commands of the file that are not carried out.
   IgnoredCommands ignoredCommands;
   bool useScalingPoints = false;
+  int fillType = 1;     // FT: 3 and 4 hatch, every other type is solid
+  HatchStyle hatch[2];  // of fill types 3 and 4
+  ClipWindow window;    // IW
+  PolygonBuffer polygon;
 };
 
 // The diagonal of the frame from P1 to P2, in plotter units.
@@ -52,9 +61,10 @@ inline double frameDiagonal(const PlotState& state) {
 inline double readScaled(PlotScanner& scanner, double factor) { return scanner.readNumber() * factor; }
 
 // Records the line from position to target: a zero-length line only counts;
-// otherwise both ends widen the bounding box, the vector gets the number
-// nextVector, position becomes target, and a progress dot is printed when
-// nextVector reaches a multiple of 50.
+// otherwise its part inside the IW window, if any, is stored: both its ends
+// widen the bounding box, it gets the number nextVector, and a progress dot
+// is printed when nextVector reaches a multiple of 50. Position becomes
+// target.
 void storeVector(PlotState& state, DrawingStore& store, Console& console);
 
 }  // namespace hpgl::plotpic

@@ -33,10 +33,11 @@ TEST(IgnoredCommandsRun, VectrimReportsThemAfterTheZeroLengthCount) {
 }
 
 TEST(IgnoredCommandsRun, PlotpicReportsThemAfterTheZeroLengthCount) {
-  // plotpic does not pass CA on: it sets no character set.
+  // plotpic does not pass CA on: it sets no character set. It carries out
+  // polygon mode.
   ProgramResult r = runOn(kPlotpic, kInput, "out.pic");
   EXPECT_EQ(r.console, kPlotpicBanner + "Reading in.plt\n Lines of length Zero:  1 \n"
-                                        " Ignored commands: CA 1, EP 1, FP 1, PM 2\n"
+                                        " Ignored commands: CA 1\n"
                                         "width x height: 135.00 x 0.00 mm\nWriting out.pic\n");
 }
 
