@@ -169,4 +169,22 @@ void appendTrimmedNumberText(std::string& out, float value) {
   out += trimmedNumberText(value);
 }
 
+void appendPlainNumberText(std::string& out, float value) {
+  double magnitude = std::fabs(static_cast<double>(value));
+  bool whole = magnitude == std::floor(magnitude);
+  if (whole && magnitude < 1e7) {
+    appendTrimmedNumberText(out, value);
+    return;
+  }
+  if (value < 0) out += '-';
+  if (!whole) {
+    appendFixedDigits(out, roundedDecimalDigits(magnitude, 7));
+    return;
+  }
+  // A whole float of ten million or more: printf gives its digits exactly.
+  char buffer[64];
+  int length = std::snprintf(buffer, sizeof buffer, "%.0f", magnitude);
+  out.append(buffer, static_cast<std::size_t>(length));
+}
+
 }  // namespace hpgl

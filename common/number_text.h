@@ -25,6 +25,13 @@ std::string trimmedNumberText(double value);
 // 10^7 in magnitude take a fast path (the optimizer writes many of them).
 void appendTrimmedNumberText(std::string& out, float value);
 
+// Appends a 32-bit real in a form every HPGL reader takes: whole values
+// below 10^7 in magnitude as appendTrimmedNumberText, larger whole values
+// with all their digits, others in plain decimal with up to 7 significant
+// digits (1.2, 15.7427, -.0005). Never the exponent form. Not for values
+// that are not finite.
+void appendPlainNumberText(std::string& out, float value);
+
 // Digits of a real rounded half-up to `precision` significant digits, without
 // trailing zeros, and the decimal exponent of the first digit. Not for zero
 // or non-finite values.

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace hpgl {
 namespace {
@@ -79,6 +80,21 @@ TEST(NumberText, TrimmedFastPathMatchesGeneralRule) {
     std::string fast;
     appendTrimmedNumberText(fast, v);
     EXPECT_EQ(fast, trimmedNumberText(v)) << v;
+  }
+}
+
+TEST(NumberText, PlainFormHasNoExponent) {
+  const std::pair<float, const char*> cases[] = {
+      {0.0f, "0"},          {-250.0f, "-250"},        {9999999.0f, "9999999"},
+      {1e7f, "10000000"},   {-16777216.0f, "-16777216"}, {2147483648.0f, "2147483648"},
+      {1.2f, "1.2"},        {15.7427f, "15.7427"},    {-0.5f, "-.5"},
+      {0.0005f, ".0005"},   {1e-9f, ".000000001"},    {123456.789f, "123456.8"},
+      {9999999.5f, "10000000"}, {-1234.5678f, "-1234.568"},
+  };
+  for (auto [value, text] : cases) {
+    std::string out = "x";
+    appendPlainNumberText(out, value);
+    EXPECT_EQ(out, std::string("x") + text) << value;
   }
 }
 

@@ -18,6 +18,9 @@
 
 #include "common/console.h"
 #include "common/failure.h"
+#include "common/number_text.h"
+#include "common/rounding.h"
+#include "hpgl/number_conversion.h"
 #include "common/platform.h"
 #include "fuzz/fuzz_support.h"
 #include "vectrim/error_report.h"
@@ -45,12 +48,14 @@ OptimizerOptions optionsFor(std::uint8_t choice) {
   return options;
 }
 
-using Segment = std::tuple<std::int32_t, std::int32_t, std::int32_t, std::int32_t, int>;
+// A line with its pen and the LT command it is drawn with.
+using Segment = std::tuple<float, float, float, float, int, std::string>;
 
 // Undirected: the smaller end point first.
-Segment segmentOf(const LineRecord& r, int pen) {
-  if (std::tie(r.x2, r.y2) < std::tie(r.x1, r.y1)) return {r.x2, r.y2, r.x1, r.y1, pen};
-  return {r.x1, r.y1, r.x2, r.y2, pen};
+Segment segmentOf(const LineRecord& r, int pen, const LineTypes& types) {
+  const std::string& type = types.command(r.lineType);
+  if (std::tie(r.x2, r.y2) < std::tie(r.x1, r.y1)) return {r.x2, r.y2, r.x1, r.y1, pen, type};
+  return {r.x1, r.y1, r.x2, r.y2, pen, type};
 }
 
 // Every pen-down line of `text`, read the way vectrim reads its input.
@@ -64,10 +69,15 @@ std::vector<LineRecord> readLines(std::string_view text, LineTable& table, Conso
   return lines;
 }
 
-// Up to seven digits a coordinate's float number text is exact.
+// Whether the coordinates' texts (seven significant digits at most) read
+// back as the same 32-bit values.
 bool writtenExactly(const LineRecord& r) {
-  auto fits = [](std::int32_t v) { return v > -10000000 && v < 10000000; };
-  return fits(r.x1) && fits(r.y1) && fits(r.x2) && fits(r.y2);
+  auto exact = [](float v) {
+    std::string text;
+    appendPlainNumberText(text, v);
+    return toFloat(convertNumberText(text)) == v;
+  };
+  return exact(r.x1) && exact(r.y1) && exact(r.x2) && exact(r.y2);
 }
 
 void checkSameLines(std::string_view input, const std::string& output, const OptimizerOptions& options,
@@ -91,8 +101,8 @@ void checkSameLines(std::string_view input, const std::string& output, const Opt
   LineTable reread;
   std::vector<LineRecord> written = readLines(std::string_view(output).substr(passThrough.size()), reread, console);
   std::vector<Segment> expected, actual;
-  for (const LineRecord& r : stored) expected.push_back(segmentOf(r, onePen ? 1 : r.pen));
-  for (const LineRecord& r : written) actual.push_back(segmentOf(r, r.pen));
+  for (const LineRecord& r : stored) expected.push_back(segmentOf(r, onePen ? 1 : r.pen, original.lineTypes));
+  for (const LineRecord& r : written) actual.push_back(segmentOf(r, r.pen, reread.lineTypes));
   std::sort(expected.begin(), expected.end());
   std::sort(actual.begin(), actual.end());
   check(expected == actual);

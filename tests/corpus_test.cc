@@ -5,9 +5,9 @@
 // same frame, and every inked pixel of one must lie within one pixel of an
 // inked pixel of the other.
 //
-// Some drawings differ by design of vectrim (it does not pass LT, fills or
+// Some drawings differ by design of vectrim (it does not pass fills or
 // HP-GL/2 commands through, draws every line after the file's last SC/IP,
-// holds coordinates as whole numbers, drops dots of zero length); they are
+// drops dots of zero length); they are
 // listed below with their reason, and must still differ, so that the table
 // stays true. The corpus lives outside the repository: env HPGL_CORPUS, else
 // ../shared/corpus beside the source tree; without it the tests report
@@ -71,15 +71,14 @@ const std::map<std::string, std::string> kPictureExemptions = {
     {"chiplotle_hpgl_import_test_file.hpgl",
      "a filled square (PM, FP): vectrim does not know the polygon commands, the outline stays, the fill goes"},
     {"gen_fig2dev_house_plans.hpgl",
-     "user units of a few units with four decimals (SC0,15.7427,...): vectrim holds coordinates as whole numbers, "
-     "so every point moves to a whole user unit; LT and fills are not passed either"},
+     "filled and edged polygons (PM, FP, EP) are not passed: their points become lines, the fills go"},
     {"gen_gnuplot_pcl5_contour.plt", "the curves are PE (HP-GL/2 encoded polylines), which vectrim does not know"},
     {"gen_pstoedit_hpgl2_transistor.hpgl", "filled arrow heads (PM, FP): the outlines stay, the fills go"},
     {"hp2xx_286x192.5_lh.hpg",
      "PS (plot size) and IW (window) are not passed: the input is laid out and clipped on its page, the output not"},
     {"hp2xx_acad.hp", "13 pen-down dots of length zero in dash-dot lines, which vectrim drops (and counts)"},
     {"hp2xx_dt.plt", "DT#,0 prints the terminator; vectrim's DT takes one character, so the '#' is not printed"},
-    {"hp2xx_inter.hp", "LT4 dashes become solid (LT is not passed) and 31 dots of length zero are dropped"},
+    {"hp2xx_inter.hp", "31 dots of length zero are dropped"},
     {"hp2xx_lo.hp",
      "LO label origins are not passed, and a line drawn right after a label starts at the label's end on a "
      "plotter but at its start in vectrim, which does not measure labels"},
@@ -99,8 +98,7 @@ const std::map<std::string, std::string> kPictureExemptions = {
      "an RO90 in mid-drawing turns the lines that vectrim draws after it"},
     {"vk2bea_HP8595E-FM.hpgl",
      "consecutive labels: a plotter starts each where the previous one ended, vectrim writes each at the pen "
-     "position, which labels do not advance, so they overprint; LT dashes become solid"},
-    {"vk2bea_RS-analyzer.hpgl", "the dotted grid (LT) becomes solid"},
+     "position, which labels do not advance, so they overprint"},
 };
 
 const std::vector<std::vector<std::string>> kVectrimModes = {{},     {"/D"}, {"/S"},        {"/A"},

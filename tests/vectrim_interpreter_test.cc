@@ -60,7 +60,7 @@ TEST(VectrimReading, PointLists) {
       {"relative", "PU5,5;PD;PR10,0,0,10;", {}, {"PU5,5;PD15,5", "PU15,5;PD15,15"}, 2},
       {"stored from the smaller end point", "PU10,50;PD10,20;PU30,5;PD0,9;", {},
        {"PU10,20;PD10,50", "PU0,9;PD30,5"}, 2},
-      {"halves to even", "PA1.5,2.5;PD3,3,-.5,.5;", {}, {"PU2,2;PD3,3", "PU0,0;PD3,3"}, 2},
+      {"fractions are kept", "PA1.5,2.5;PD3,3,-.5,.5;", {}, {"PU1.5,2.5;PD3,3", "PU-.5,.5;PD3,3"}, 2},
       {"junk before numbers is skipped", "PU;PDxyz10,,20;", {}, {"PU0,0;PD10,20"}, 1},
       {"a number ended by a capital letter", "PA10,20PD30,40;", {}, {"PU10,20;PD30,40"}, 1},
       {"a blank announces a missing parameter", "PA10 ;PD20,0;", {}, {"PU10,0;PD20,0"}, 1},
@@ -118,8 +118,8 @@ TEST(VectrimReading, PassThroughCommands) {
       {"RO, SA, SS", "RO90;RO;SA;SS;", {"RO90;", "RO0;", "SA", "SS"}, {}, 0},
       {"TL", "TL;TL2;TL1,.5;TL0,1;TL-1;", {"TL", "TL 2;", "TL 1, .5;", "TL 0, 1;", "TL-1;"}, {}, 0},
       {"XT and YT", "PA10,20;XT;YT;", {"SP1;PU10,20;PD;XT;PU;", "SP1;PU10,20;PD;YT;PU;"}, {}, 0},
-      {"integers beyond seven digits", "CA123456789;PA20000000,-5;XT;",
-       {"SP1;CA1.234568E+08;", "SP1;PU2E+07,-5;PD;XT;PU;"}, {}, 0},
+      {"beyond seven digits, never in exponent form", "CA123456789;PA20000000,-5;XT;",
+       {"SP1;CA123456792;", "SP1;PU20000000,-5;PD;XT;PU;"}, {}, 0},
   };
   for (const Case& c : cases) runCase(c);
 }

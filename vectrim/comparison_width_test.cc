@@ -65,7 +65,8 @@ void expectEveryStep(const std::vector<Step>& steps, const std::vector<Segment>&
 
 // Line A runs from (0,0) to (1000000, rise); line B has the run and rise
 // below. Their gradient difference d lies just around the default
-// threshold T = 0.01f (0.00999999977648...):
+// threshold T = 0.01f (0.00999999977648...). The runs are multiples of 8,
+// whole 32-bit floats like every coordinate the table holds:
 struct WidthCase {
   const char* name;
   int riseA;
@@ -74,13 +75,13 @@ struct WidthCase {
 };
 const WidthCase kWidthCases[] = {
     // d < T, but d rounded to a float is T: a float difference would fail.
-    {"just below, rounds to the threshold", 15, 105522562, 20000, true},
+    {"just below, rounds to the threshold", 15, 105522568, 20000, true},
     // d == T exactly: strictly less fails.
-    {"exactly the threshold", 16, 104968733, 20000, false},
+    {"exactly the threshold", 16, 104968736, 20000, false},
     // T < d < 0.01: the threshold is the float T widened, not 0.01 in double.
     {"between the float and the decimal", 17, 104420688, 20000, false},
     // A horizontal, B's gradient exactly T.
-    {"horizontal and exactly the threshold", 0, 114591559, 20000, false},
+    {"horizontal and exactly the threshold", 0, 114591560, 20000, false},
 };
 
 TEST(ReviewConformance, GradientDifferenceIsDoubleAndStrictlyBelowTheWidenedThreshold) {

@@ -51,8 +51,10 @@ int eliminateDoubleLines(LineTable& table, float angleThreshold, Console& consol
     if (!live(i)) continue;
     const LineRecord& A = table[i];
     const float gA = gradient[static_cast<std::size_t>(i)];
+    // Lines of two line types draw differently: neither covers the other.
     auto qualifies = [&](int j) {
       const LineRecord& B = table[j];
+      if (B.lineType != A.lineType) return false;
       return (sameStart(A, B) && sameEnd(A, B)) ||
              gradientsClose(gA, gradient[static_cast<std::size_t>(j)], angleThreshold);
     };

@@ -1,6 +1,6 @@
 // Double-line elimination (/D): removes lines that another line of the same
-// gradient covers from a shared end point, and exact copies, before the
-// per-pen passes. Prints its console lines.
+// gradient and line type covers from a shared end point, and exact copies,
+// before the per-pen passes. Prints its console lines.
 #pragma once
 
 #include "common/console.h"

@@ -2,6 +2,7 @@
 #include "vectrim/endpoint_index.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -9,8 +10,10 @@ namespace hpgl::vectrim {
 
 namespace {
 
-std::uint64_t pointKey(std::int32_t x, std::int32_t y) {
-  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(y);
+// The table holds no negative zero and no NaN, so equal points have equal
+// bits.
+std::uint64_t pointKey(float x, float y) {
+  return (static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(x)) << 32) | std::bit_cast<std::uint32_t>(y);
 }
 
 }  // namespace

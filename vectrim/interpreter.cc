@@ -1,6 +1,7 @@
 // The optimizer's HPGL interpreter: see interpreter.h.
 #include "vectrim/interpreter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -19,7 +20,7 @@ namespace {
 using Scanner = HpglScanner<float>;
 
 struct Point {
-  std::int32_t x, y;
+  float x, y;
 };
 
 using Pen = PenState<Point>;
@@ -27,20 +28,30 @@ using Pen = PenState<Point>;
 constexpr Point kDefaultP1{hpgl::kDefaultP1.x, hpgl::kDefaultP1.y};
 constexpr Point kDefaultP2{hpgl::kDefaultP2.x, hpgl::kDefaultP2.y};
 
-// Integers in the output go through a 32-bit float, like every number the
-// optimizer writes: up to seven digits they show as plain digits.
-void appendInteger(std::string& line, std::int32_t value) {
-  appendTrimmedNumberText(line, static_cast<float>(value));
-}
+// Numbers in the output are 32-bit floats, like every number the optimizer
+// keeps: whole ones of up to seven digits show as plain digits, fractions
+// with up to seven significant digits, none in exponent form.
+void appendNumber(std::string& line, float value) { appendPlainNumberText(line, value); }
 
-// Integers separated by commas.
-void appendIntegers(std::string& line, std::initializer_list<std::int32_t> values) {
+void appendInteger(std::string& line, std::int32_t value) { appendNumber(line, static_cast<float>(value)); }
+
+// Numbers separated by commas.
+void appendNumbers(std::string& line, std::initializer_list<float> values) {
   const char* separator = "";
-  for (std::int32_t value : values) {
+  for (float value : values) {
     line += separator;
-    appendInteger(line, value);
+    appendNumber(line, value);
     separator = ",";
   }
+}
+
+// A value read as a coordinate or another real parameter: the 32-bit value
+// of readNumber, within the range that an integer read saturates to, so
+// that nothing infinite reaches the table or the output.
+float finite(float value) {
+  constexpr float kLimit = 2147483648.0f;
+  if (std::isnan(value)) return 0.0f;
+  return std::clamp(value, -kLimit, kLimit);
 }
 
 // A token with its leading blanks removed.
@@ -82,6 +93,7 @@ class Interpreter {
         characterPlot();
         break;
       case mnemonic("DF"):
+        lineType_ = LineTypes::kSolid;
         penState_.relativeMode = false;
         scanner_.resetLabelTerminator();
         scanner_.searchAfterCommand();
@@ -109,6 +121,7 @@ class Interpreter {
         inputP1P2();
         break;
       case mnemonic("IN"):
+        lineType_ = LineTypes::kSolid;
         penState_.initialize();
         p1_ = kDefaultP1;
         p2_ = kDefaultP2;
@@ -124,6 +137,9 @@ class Interpreter {
       case mnemonic("PD"):
         penState_.startPointList(pair);
         pointList();
+        break;
+      case mnemonic("LT"):
+        lineType_ = table_.lineTypes.number(parameterText());
         break;
       case mnemonic("RO"): {
         std::string line = "RO";
@@ -177,10 +193,26 @@ class Interpreter {
   // Selects the command's pen and lifts it to the current position.
   std::string positionPrefix() const {
     std::string text = penSelection() + "PU";
-    appendInteger(text, penState_.position.x);
+    appendNumber(text, penState_.position.x);
     text += ",";
-    appendInteger(text, penState_.position.y);
+    appendNumber(text, penState_.position.y);
     return text + ";";
+  }
+
+  // The parameter text of a command as read, up to its ";" (consumed) or
+  // the capital letter of the next mnemonic (left in `current`), without
+  // the blanks and line ends around it. The end of the input ends it too.
+  std::string parameterText() {
+    std::string text;
+    while (!scanner_.exhausted()) {
+      char c = scanner_.readCharacter();
+      if (c == ';' || Scanner::isCapital(c)) break;
+      text += c;
+    }
+    std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    std::size_t last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
   }
 
   void penCommand(const char* name) {
@@ -191,32 +223,31 @@ class Interpreter {
 
   void pointList() {
     readPointList(
-        scanner_, penState_, [this](int) { return scanner_.readInteger(); },
-        [this](std::int32_t x, std::int32_t y) { penState_.position = {x, y}; },
-        [this](std::int32_t x, std::int32_t y) { draw(x, y); });
+        scanner_, penState_, [this](int) { return finite(scanner_.readNumber()); },
+        [this](float x, float y) { penState_.position = {x, y}; }, [this](float x, float y) { draw(x, y); });
   }
 
-  void draw(std::int32_t x, std::int32_t y) {
+  void draw(float x, float y) {
     if (x == penState_.position.x && y == penState_.position.y) {
       ++result_.zeroLengthCount;
       return;
     }
-    table_.store(penState_.position.x, penState_.position.y, x, y, pen_);
+    table_.store(penState_.position.x, penState_.position.y, x, y, pen_, lineType_);
     penState_.position = {x, y};
     if (table_.count % kProgressDotInterval == 0) console_.dot();
   }
 
   void arc(bool relative) {
-    std::int32_t centreX = scanner_.readInteger();
-    std::int32_t centreY = scanner_.readInteger();
-    std::int32_t sweep = scanner_.readInteger();
+    float centreX = finite(scanner_.readNumber());
+    float centreY = finite(scanner_.readNumber());
+    float sweep = finite(scanner_.readNumber());
     std::int32_t chordAngle = 5;
     if (scanner_.hasMoreParameters()) {
       chordAngle = scanner_.readInteger();
       if (chordAngle < -360 || chordAngle > 360 || (chordAngle > -5 && chordAngle < 5)) chordAngle = 5;
     }
     std::string line = positionPrefix() + (relative ? "PD;AR" : "PD;AA");
-    appendIntegers(line, {centreX, centreY, sweep, chordAngle});
+    appendNumbers(line, {centreX, centreY, sweep, static_cast<float>(chordAngle)});
     out_.writeLine(line + ";");
 
     // Only the end of the arc matters here: the following points continue
@@ -236,18 +267,21 @@ class Interpreter {
       start = std::atan(vy / vx) / radiansPerDegree;
       if (vx < 0) start += 180.0;
     }
+    // The end stays rounded to whole units: cos and sin leave noise in the
+    // last digits.
     double end = (start + sweep) * radiansPerDegree;
-    penState_.position = {roundToInt32(mx + radius * std::cos(end)), roundToInt32(my + radius * std::sin(end))};
+    penState_.position = {static_cast<float>(roundToInt32(mx + radius * std::cos(end))),
+                          static_cast<float>(roundToInt32(my + radius * std::sin(end)))};
     penState_.movePending = false;
   }
 
   void circle() {
-    std::int32_t radius = scanner_.readInteger();
+    float radius = finite(scanner_.readNumber());
     // The chord angle is passed on as read, without the arcs' limits.
     std::int32_t chordAngle = scanner_.hasMoreParameters() ? scanner_.readInteger() : 5;
     penState_.movePending = true;
     std::string line = positionPrefix() + "CI";
-    appendIntegers(line, {radius, chordAngle});
+    appendNumbers(line, {radius, static_cast<float>(chordAngle)});
     out_.writeLine(line + ";");
   }
 
@@ -274,25 +308,25 @@ class Interpreter {
   }
 
   void inputP1P2() {
-    std::int32_t dx = wrappingSub(p2_.x, p1_.x);
-    std::int32_t dy = wrappingSub(p2_.y, p1_.y);
-    std::int32_t p1x = scanner_.readInteger();
+    double dx = static_cast<double>(p2_.x) - p1_.x;
+    double dy = static_cast<double>(p2_.y) - p1_.y;
+    float p1x = finite(scanner_.readNumber());
     if (!scanner_.hasMoreParameters()) {
       p1_ = kDefaultP1;
       p2_ = kDefaultP2;
     } else {
-      std::int32_t p1y = scanner_.readInteger();
-      std::int32_t p2x = scanner_.readInteger();
+      float p1y = finite(scanner_.readNumber());
+      float p2x = finite(scanner_.readNumber());
       p1_ = {p1x, p1y};
       if (scanner_.hasMoreParameters()) {
-        p2_ = {p2x, scanner_.readInteger()};
+        p2_ = {p2x, finite(scanner_.readNumber())};
       } else {
         // The scaling rectangle keeps its size and moves to the new P1.
-        p2_ = {wrappingAdd(p1x, dx), wrappingAdd(p1y, dy)};
+        p2_ = {finite(static_cast<float>(p1x + dx)), finite(static_cast<float>(p1y + dy))};
       }
     }
     std::string line = "IP";
-    appendIntegers(line, {p1_.x, p1_.y, p2_.x, p2_.y});
+    appendNumbers(line, {p1_.x, p1_.y, p2_.x, p2_.y});
     out_.writeLine(line + ";");
   }
 
@@ -305,18 +339,18 @@ class Interpreter {
   }
 
   void scale() {
-    std::int32_t xMin = scanner_.readInteger();
+    float xMin = finite(scanner_.readNumber());
     if (!scanner_.hasMoreParameters()) {
       p1_ = kDefaultP1;
       p2_ = kDefaultP2;
       out_.writeLine("SC;");
       return;
     }
-    std::int32_t xMax = scanner_.readInteger();
-    std::int32_t yMin = scanner_.readInteger();
-    std::int32_t yMax = scanner_.readInteger();
+    float xMax = finite(scanner_.readNumber());
+    float yMin = finite(scanner_.readNumber());
+    float yMax = finite(scanner_.readNumber());
     std::string line = "SC";
-    appendIntegers(line, {xMin, xMax, yMin, yMax});
+    appendNumbers(line, {xMin, xMax, yMin, yMax});
     out_.writeLine(line + ";");
   }
 
@@ -350,6 +384,7 @@ class Interpreter {
   Point p1_ = kDefaultP1;
   Point p2_ = kDefaultP2;
   bool labelFollowsCp_ = false;
+  std::int32_t lineType_ = LineTypes::kSolid;
   ReadingResult result_;
 };
 

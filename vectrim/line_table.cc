@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "common/failure.h"
-#include "common/rounding.h"
 
 namespace hpgl::vectrim {
 
@@ -20,7 +19,7 @@ LineTable::LineTable(int maxLines)
   slots_.resize(static_cast<std::size_t>(kInitialCapacity) + 1);
 }
 
-void LineTable::store(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int16_t pen) {
+void LineTable::store(float x1, float y1, float x2, float y2, std::int16_t pen, std::int32_t lineType) {
   int slot = count;
   if (slot > capacity_) {
     if (slot > maxLines_) raiseFailure(kTooManyLines);
@@ -33,7 +32,9 @@ void LineTable::store(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::in
       }
     }
   }
-  slots_[static_cast<std::size_t>(slot)] = LineRecord{x1, y1, x2, y2, pen};
+  auto positiveZero = [](float v) { return v == 0 ? 0.0f : v; };
+  slots_[static_cast<std::size_t>(slot)] =
+      LineRecord{positiveZero(x1), positiveZero(y1), positiveZero(x2), positiveZero(y2), pen, lineType};
   ++count;
 }
 
@@ -66,16 +67,15 @@ float LineTable::gradient(int slot) const {
   const LineRecord& r = (*this)[slot];
   if (r.y1 == r.y2) return 0.0f;
   if (r.x1 == r.x2) return 90.0f;
-  // Differences as 32-bit integers (wrapping), then in double.
-  double dy = static_cast<double>(wrappingSub(r.y2, r.y1));
-  double dx = static_cast<double>(wrappingSub(r.x2, r.x1));
+  double dy = static_cast<double>(r.y2) - static_cast<double>(r.y1);
+  double dx = static_cast<double>(r.x2) - static_cast<double>(r.x1);
   return static_cast<float>(static_cast<double>(degreesPerRadian()) * std::atan(dy / dx));
 }
 
 float LineTable::squaredLength(int slot) const {
   const LineRecord& r = (*this)[slot];
-  double dx = static_cast<double>(wrappingSub(r.x2, r.x1));
-  double dy = static_cast<double>(wrappingSub(r.y2, r.y1));
+  double dx = static_cast<double>(r.x2) - static_cast<double>(r.x1);
+  double dy = static_cast<double>(r.y2) - static_cast<double>(r.y1);
   return static_cast<float>(dx * dx + dy * dy);
 }
 

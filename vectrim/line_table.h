@@ -11,12 +11,18 @@
 #include <vector>
 
 #include "hpgl/plotter.h"
+#include "vectrim/line_types.h"
 
 namespace hpgl::vectrim {
 
+// Coordinates are the 32-bit values read, fractions included; equal end
+// points are compared exactly, as floats.
 struct LineRecord {
-  std::int32_t x1, y1, x2, y2;
+  float x1, y1, x2, y2;
   std::int16_t pen;
+  // The line type it was drawn with: 0 solid, otherwise the number of its
+  // LT command in the run's LineTypes. Lines of two types never meet.
+  std::int32_t lineType = 0;
 };
 
 // 180 / pi held as a 32-bit float, computed as 45 / atan(1).
@@ -36,8 +42,9 @@ class LineTable {
 
   // Stores the record into slot `count` and raises `count` by one (while
   // reading `count` is the next free slot). Raises 101 beyond maxLines and
-  // 7 when memory runs out.
-  void store(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int16_t pen);
+  // 7 when memory runs out. A zero of either sign is stored as +0, so that
+  // equal points have equal bits.
+  void store(float x1, float y1, float x2, float y2, std::int16_t pen, std::int32_t lineType = 0);
 
   LineRecord& operator[](int slot) { return slots_[static_cast<std::size_t>(slot)]; }
   const LineRecord& operator[](int slot) const { return slots_[static_cast<std::size_t>(slot)]; }
@@ -81,6 +88,8 @@ class LineTable {
   int count = 1;
   // Indexed by pen 1..6 (entry 0 unused).
   std::array<std::int64_t, kPenCount + 1> penCounters{};
+  // The LT commands that the records' lineType numbers stand for.
+  LineTypes lineTypes;
 
  private:
   int maxLines_;

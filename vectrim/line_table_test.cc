@@ -16,7 +16,7 @@ namespace hpgl::vectrim {
 namespace {
 
 struct Line {
-  std::int32_t x1, y1, x2, y2;
+  float x1, y1, x2, y2;
   int pen = 1;
   bool operator==(const Line&) const = default;
 };
@@ -56,11 +56,11 @@ TEST(LineTable, NormalisationRunsFromTheSmallerEndPoint) {
 TEST(LineTable, GrowsPastTheOldLimitAndStopsOnlyAtItsMaximum) {
   LineTable table;
   EXPECT_EQ(table.capacity(), 3000);
-  for (int k = 1; k <= 3000; ++k) table.store(k, 0, k, 1, 1);
+  for (int k = 1; k <= 3000; ++k) table.store(static_cast<float>(k), 0, static_cast<float>(k), 1, 1);
   EXPECT_EQ(table.capacity(), 3000);
   table.store(0, 0, 1, 1, 2);
   EXPECT_EQ(table.capacity(), 3011);
-  for (int k = 3002; k <= 100000; ++k) table.store(k, 0, k, 1, 1);
+  for (int k = 3002; k <= 100000; ++k) table.store(static_cast<float>(k), 0, static_cast<float>(k), 1, 1);
   EXPECT_EQ(table.count, 100001);
   // Growth kept every record in its slot.
   EXPECT_EQ(table[3001].pen, 2);
@@ -69,7 +69,7 @@ TEST(LineTable, GrowsPastTheOldLimitAndStopsOnlyAtItsMaximum) {
   EXPECT_EQ(table[1].x1, 1);
 
   LineTable small(5);
-  for (int k = 1; k <= 5; ++k) small.store(k, 0, k, 1, 1);
+  for (int k = 1; k <= 5; ++k) small.store(static_cast<float>(k), 0, static_cast<float>(k), 1, 1);
   EXPECT_EQ(hpgl::testing::failureNumberOf([&] { small.store(1, 2, 3, 4, 1); }), 101);
   EXPECT_EQ(small.count, 6);
 }
@@ -124,8 +124,8 @@ TEST(LineTable, ResizeKeepsTheFirstSlots) {
 }
 
 TEST(LineTable, Gradient) {
-  constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
-  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  constexpr float kMin = -2147483648.0f;
+  constexpr float kMax = 2147483648.0f;
   LineTable table = tableOf({{0, 5, 100, 5},
                              {7, 0, 7, 100},
                              {0, 0, 10, 10},
@@ -140,16 +140,17 @@ TEST(LineTable, Gradient) {
   EXPECT_FLOAT_EQ(table.gradient(5), 0.5729387f);
   EXPECT_GT(table.gradient(6), -90.0f);
   EXPECT_LT(table.gradient(6), -89.999f);
-  // The x difference wraps around to -1 as a 32-bit integer.
-  EXPECT_EQ(table.gradient(7), -45.0f);
+  // Differences are taken in double: nothing wraps around.
+  EXPECT_GT(table.gradient(7), 0.0f);
+  EXPECT_LT(table.gradient(7), 1e-6f);
   EXPECT_EQ(degreesPerRadian(), 57.29578f);
 }
 
 TEST(LineTable, SquaredLengthIsRoundedToFloat) {
-  LineTable table = tableOf({{0, 0, 3, 4}, {-3, -4, 0, 0}, {0, 0, 16777217, 0}, {0, 0, 1, 1}});
+  LineTable table = tableOf({{0, 0, 3, 4}, {-3, -4, 0, 0}, {0, 0, 16777215, 0}, {0, 0, 1, 1}});
   EXPECT_EQ(table.squaredLength(1), 25.0f);
   EXPECT_EQ(table.squaredLength(2), 25.0f);
-  EXPECT_EQ(table.squaredLength(3), static_cast<float>(16777217.0 * 16777217.0));
+  EXPECT_EQ(table.squaredLength(3), static_cast<float>(16777215.0 * 16777215.0));
   EXPECT_EQ(table.squaredLength(4), 2.0f);
 }
 

@@ -233,7 +233,7 @@ TEST(LiteralEquivalence, SortGivesTheSamePermutationDrawsAndDots) {
 // ---- Joining ----
 
 struct JoinOutcome {
-  std::vector<Segment> slots;
+  std::vector<testing::Slot> slots;
   int count;
   std::vector<float> gradients;
   std::string console;
@@ -241,8 +241,8 @@ struct JoinOutcome {
 };
 
 JoinOutcome joinWith(bool useLiteral, bool fast, const std::vector<Segment>& segments, float threshold,
-                     SortState& state) {
-  LineTable table = testing::makeTable(segments);
+                     SortState& state, float unit = 1.0f) {
+  LineTable table = testing::makeTable(segments, unit);
   const int n = table.count;
   std::vector<float> gradientList = testing::gradients(table);
   CapturedConsole console;
@@ -261,7 +261,7 @@ JoinOutcome joinWith(bool useLiteral, bool fast, const std::vector<Segment>& seg
                        : slowJoin(table, gradientList, threshold, console.console);
   }
   gradientList.resize(static_cast<std::size_t>(table.count) + 1);
-  return {testing::slots(table, n), table.count, gradientList, console.text(), total};
+  return {testing::records(table, n), table.count, gradientList, console.text(), total};
 }
 
 void expectSameJoin(bool fast, int seeds, int seedBase) {
@@ -269,12 +269,15 @@ void expectSameJoin(bool fast, int seeds, int seedBase) {
     Rng rng(static_cast<unsigned>(seed));
     int n = pickSize(rng, seed);
     std::vector<Segment> segments = generate(rng, seed, n);
-    float threshold = pickThreshold(rng, testing::gradients(testing::makeTable(segments)));
+    // Some tables in fractions of a unit: tenths are not exact in binary,
+    // yet a point reached twice the same way is the same float.
+    const float unit = std::vector<float>{1.0f, 1.0f, 0.25f, 0.1f}[static_cast<std::size_t>(seed % 4)];
+    float threshold = pickThreshold(rng, testing::gradients(testing::makeTable(segments, unit)));
     SortState fastState, literalState;
-    JoinOutcome mine = joinWith(false, fast, segments, threshold, fastState);
-    JoinOutcome ref = joinWith(true, fast, segments, threshold, literalState);
+    JoinOutcome mine = joinWith(false, fast, segments, threshold, fastState, unit);
+    JoinOutcome ref = joinWith(true, fast, segments, threshold, literalState, unit);
     SCOPED_TRACE("seed " + std::to_string(seed) + " n " + std::to_string(n) + " threshold " +
-                 std::to_string(threshold));
+                 std::to_string(threshold) + " unit " + std::to_string(unit));
     ASSERT_EQ(mine.console, ref.console);
     ASSERT_EQ(mine.total, ref.total);
     ASSERT_EQ(mine.count, ref.count);
@@ -295,15 +298,21 @@ TEST(LiteralEquivalence, DoubleLineSearchGivesTheSameTableAndConsole) {
     Rng rng(static_cast<unsigned>(seed));
     int n = pickSize(rng, seed);
     std::vector<Segment> segments = generate(rng, seed, n);
-    // Extra copies, some reversed, some with other pens.
+    // Extra copies, some reversed, some with other pens; in some tables
+    // lines of three line types, which never cover one another.
+    const bool types = seed % 3 == 0;
+    if (types)
+      for (Segment& s : segments) s.lineType = uniform(rng, 0, 2);
     int copies = uniform(rng, 0, n / 3);
     for (int c = 0; c < copies && !segments.empty(); ++c) {
       Segment s = segments[static_cast<std::size_t>(uniform(rng, 0, static_cast<int>(segments.size()) - 1))];
       if (uniform(rng, 0, 1)) std::swap(s.x1, s.x2), std::swap(s.y1, s.y2);
       s.pen = uniform(rng, 1, 6);
+      if (types) s.lineType = uniform(rng, 0, 2);
       segments.insert(segments.begin() + uniform(rng, 0, static_cast<int>(segments.size())), s);
     }
-    LineTable mine = testing::makeTable(segments), ref = testing::makeTable(segments);
+    const float unit = seed % 4 == 1 ? 0.1f : 1.0f;
+    LineTable mine = testing::makeTable(segments, unit), ref = testing::makeTable(segments, unit);
     const int total = mine.count;
     // A threshold of 0 leaves only the exact copies.
     float threshold = seed % 4 == 0 ? 0.0f : pickThreshold(rng, testing::gradients(mine));
@@ -314,7 +323,7 @@ TEST(LiteralEquivalence, DoubleLineSearchGivesTheSameTableAndConsole) {
     ASSERT_EQ(mineConsole.text(), refConsole.text());
     ASSERT_EQ(mineCount, refCount);
     ASSERT_EQ(mine.count, ref.count);
-    ASSERT_TRUE(testing::slots(mine, total) == testing::slots(ref, total));
+    ASSERT_TRUE(testing::records(mine, total) == testing::records(ref, total));
   }
 }
 

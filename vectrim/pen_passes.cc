@@ -1,8 +1,10 @@
 // The per-pen passes: see pen_passes.h.
 #include "vectrim/pen_passes.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "common/failure.h"
@@ -33,19 +35,27 @@ int selectPen(const LineTable& table) {
   return selected;
 }
 
-// Moves the lines of `pen` to slots 1..m, keeping their relative order.
-void gather(LineTable& table, int pen, int remaining) {
+// Moves the lines 1..remaining that `belongs` to slots 1..m, keeping their
+// relative order.
+template <typename Belongs>
+void gather(LineTable& table, int remaining, Belongs&& belongs) {
   int first = 1;
-  while (first <= remaining && table[first].pen != pen) ++first;
+  while (first <= remaining && !belongs(table[first])) ++first;
   if (first > remaining) return;
   table.swapLines(1, first);
   int nextSlot = 2;
   for (int k = 2; k <= remaining; ++k) {
-    if (table[k].pen == pen) {
+    if (belongs(table[k])) {
       table.swapLines(k, nextSlot);
       ++nextSlot;
     }
   }
+}
+
+// Moves slots 1..m behind the other lines of 1..remaining, which take
+// slots 1..remaining - m.
+void retire(LineTable& table, int m, int remaining) {
+  for (int k = 1; k <= m; ++k) table.swapLines(k, remaining - k + 1);
 }
 
 // Sorts and joins lines 1..count; returns the number connected.
@@ -101,26 +111,55 @@ int runPenPasses(LineTable& table, int announcedPens, const OptimizerOptions& op
       pen = selectPen(table);
       if (pen == 0) break;
       passLines = static_cast<int>(table.penCounters[at(pen)]);
-      gather(table, pen, remaining);
+      gather(table, remaining, [pen](const LineRecord& r) { return r.pen == pen; });
       table.count = passLines;
       console.text(" Optimizing Pen");
       console.number(pen);
     }
 
-    if (options.noJoining) {
-      console.line(" --- no action");
-    } else {
-      connected += join(table, options, sortState, console);
-    }
+    // The pass's lines, one line type after the other: solid first, then
+    // in the order the types first appeared. Each group is joined and
+    // written on its own, after its LT when the output draws another type.
+    int left = table.count;
+    std::vector<std::string> heading = {penSelection(pen)};
+    do {
+      std::int32_t type = left > 0 ? table[1].lineType : LineTypes::kSolid;
+      bool mixed = false;
+      for (int k = 2; k <= left; ++k) {
+        mixed = mixed || table[k].lineType != type;
+        type = std::min(type, table[k].lineType);
+      }
+      int groupLines = left;
+      if (mixed) {
+        gather(table, left, [type](const LineRecord& r) { return r.lineType == type; });
+        groupLines = 0;
+        while (groupLines < left && table[groupLines + 1].lineType == type) ++groupLines;
+      }
+      table.count = groupLines;
+      if (heading.empty()) console.line(" Line type " + table.lineTypes.command(type));
+      if (groupLines > 0 && type != table.lineTypes.inOutput) {
+        heading.push_back(table.lineTypes.command(type));
+        table.lineTypes.inOutput = type;
+      }
 
-    console.lineBreak();
-    console.line("Writing output");
-    writePass(table, pen, options.chainOutput, output, console);
+      if (options.noJoining) {
+        console.line(" --- no action");
+      } else {
+        connected += join(table, options, sortState, console);
+      }
+
+      console.lineBreak();
+      console.line("Writing output");
+      writeLines(table, heading, options.chainOutput, output, console);
+      heading.clear();
+      if (mixed) retire(table, groupLines, left);
+      left -= groupLines;
+    } while (left > 0);
     if (!perPen) break;
 
     // Retire the pen: its lines, removed ones included, go behind the
     // lines of the other pens, and the next resize cuts them off.
-    for (int k = 1; k <= passLines; ++k) table.swapLines(k, remaining - k + 1);
+    retire(table, passLines, remaining);
     remaining -= passLines;
     table.penCounters[at(pen)] = 0;
   }

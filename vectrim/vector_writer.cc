@@ -24,9 +24,7 @@
 namespace hpgl::vectrim {
 namespace {
 
-void appendCoordinate(std::string& text, std::int32_t value) {
-  appendTrimmedNumberText(text, static_cast<float>(value));
-}
+void appendCoordinate(std::string& text, float value) { appendPlainNumberText(text, value); }
 
 void newSegment(std::string& text, const LineRecord& r) {
   text = "PU";
@@ -39,7 +37,7 @@ void newSegment(std::string& text, const LineRecord& r) {
   appendCoordinate(text, r.y2);
 }
 
-void continueTo(std::string& text, std::int32_t x, std::int32_t y) {
+void continueTo(std::string& text, float x, float y) {
   text = "PD";
   appendCoordinate(text, x);
   text += ',';
@@ -112,12 +110,21 @@ void writeChainLines(const LineTable& table, OutputFile& out) {
   }
 }
 
+std::string penSelection(int pen) {
+  std::string selection = "SP";
+  appendTrimmedNumberText(selection, static_cast<float>(pen));
+  return selection + ";";
+}
+
 void writePass(const LineTable& table, int pen, bool chainOutput, const OutputTarget& target, Console& console) {
+  writeLines(table, {penSelection(pen)}, chainOutput, target, console);
+}
+
+void writeLines(const LineTable& table, const std::vector<std::string>& heading, bool chainOutput,
+                const OutputTarget& target, Console& console) {
   OutputFile out;
   target.open(out, OutputFile::Mode::kAppend);
-  std::string selection = "SP";
-  appendCoordinate(selection, pen);
-  out.writeLine(selection + ";");
+  for (const std::string& line : heading) out.writeLine(line);
   if (chainOutput) {
     writeChainLines(table, out);
   } else {

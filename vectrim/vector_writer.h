@@ -4,6 +4,9 @@
 // pen's current point is drawn without lifting the pen.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "common/console.h"
 #include "common/platform.h"
 #include "vectrim/line_table.h"
@@ -14,6 +17,14 @@ namespace hpgl::vectrim {
 // Opens the output for appending, writes "SP<pen>;" and lines 1..count of
 // the table, closes the output and prints a line break.
 void writePass(const LineTable& table, int pen, bool chainOutput, const OutputTarget& target, Console& console);
+
+// The same with the `heading` lines (a pen selection, a line type, or
+// none) before the lines.
+void writeLines(const LineTable& table, const std::vector<std::string>& heading, bool chainOutput,
+                const OutputTarget& target, Console& console);
+
+// "SP<pen>;".
+std::string penSelection(int pen);
 
 // Lines 1..count of the table only, into an open file.
 void writePlainLines(const LineTable& table, OutputFile& out);

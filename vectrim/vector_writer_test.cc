@@ -22,7 +22,8 @@ using testing::Segment;
 
 LineTable tableOf(const std::vector<Segment>& segments) {
   LineTable table;
-  for (const Segment& s : segments) table.store(s.x1, s.y1, s.x2, s.y2, static_cast<std::int16_t>(s.pen));
+  auto at = [](int v) { return static_cast<float>(v); };
+  for (const Segment& s : segments) table.store(at(s.x1), at(s.y1), at(s.x2), at(s.y2), static_cast<std::int16_t>(s.pen));
   table.count -= 1;
   return table;
 }
@@ -38,7 +39,7 @@ std::string pass(const LineTable& table, int pen, bool chain) {
 // The chain loop as it is defined: after every scan that linked a line the
 // search starts again from line 2.
 std::string literalChain(const LineTable& table) {
-  auto t = [](std::int32_t v) { return trimmedNumberText(static_cast<float>(v)); };
+  auto t = [](float v) { return trimmedNumberText(v); };
   std::string out;
   const int n = table.count;
   if (n == 0) return out;
@@ -49,7 +50,7 @@ std::string literalChain(const LineTable& table) {
     out += "PU" + t(r.x1) + "," + t(r.y1) + ";PD" + t(r.x2) + "," + t(r.y2) + "\r\n";
   };
   segment(1);
-  std::int32_t cx = table[1].x2, cy = table[1].y2;
+  float cx = table[1].x2, cy = table[1].y2;
   mark(1) = 0;
   int i = 1;
   while (i < n) {
@@ -120,8 +121,8 @@ TEST(VectorWriter, Texts) {
       {"chain, no line", {}, 4, true, "SP4;\r\n"},
       {"plain, no line", {}, 1, false, "SP1;\r\n"},
       {"negative coordinates", {{-20, -35, 0, -35}}, 6, false, "SP6;\r\nPU-20,-35;PD0,-35\r\n"},
-      {"beyond seven digits", {{10000000, 0, 16777217, -123456789}}, 1, false,
-       "SP1;\r\nPU1E+07,0;PD1.677722E+07,-1.234568E+08\r\n"},
+      {"beyond seven digits, never in exponent form", {{10000000, 0, 16777217, -123456789}}, 1, false,
+       "SP1;\r\nPU10000000,0;PD16777216,-123456792\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);

@@ -214,6 +214,7 @@ inline int eliminateDoubleLines(LineTable& table, float threshold, Console& cons
       if (mark(j) == 0) continue;
       LineRecord& A = table[i];
       const LineRecord& B = table[j];
+      if (B.lineType != A.lineType) continue;
       if (B.x1 == A.x1 && B.y1 == A.y1) {
         if (B.x2 == A.x2 && B.y2 == A.y2) {
           if (A.pen < B.pen) A.pen = B.pen;
