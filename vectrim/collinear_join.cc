@@ -146,8 +146,8 @@ int slowRun(LineTable& table, const std::vector<float>& gradientList, std::vecto
   // No difference of gradients is below a threshold of 0 or less.
   if (!(threshold > 0)) return 0;
   index.reset(1, n);
-  for (int k = 1; k <= n; ++k) index.add(k, table[k], grad(k));
-  index.build();
+  for (int k = 1; k <= n; ++k) index.add(k, table[k]);
+  index.build(gradientList.data());
   const double reach = threshold;
   for (int i = 1; i <= n; ++i) {
     if (!live(i)) continue;

@@ -40,8 +40,8 @@ int eliminateDoubleLines(LineTable& table, float angleThreshold, Console& consol
   for (int k = 1; k <= n; ++k) gradient[static_cast<std::size_t>(k)] = table.gradient(k);
   EndpointIndex index;
   index.reset(1, n);
-  for (int k = 1; k <= n; ++k) index.add(k, table[k], gradient[static_cast<std::size_t>(k)]);
-  index.build();
+  for (int k = 1; k <= n; ++k) index.add(k, table[k]);
+  index.build(gradient.data());
   // Copies have equal gradients, so nothing beyond the threshold (or
   // beyond 0, when it is 0 or less) can qualify.
   const double reach = angleThreshold > 0 ? static_cast<double>(angleThreshold) : 0.0;

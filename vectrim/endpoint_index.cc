@@ -1,4 +1,10 @@
 // The end-point index: see endpoint_index.h.
+//
+// Memory counts per line on large tables, so the index keeps only what
+// the searches need: two point numbers per position, and per list the
+// positions with their skip links. The hash from point keys to numbers
+// lives only while lines are entered, and gradient order only for long
+// lists.
 #include "vectrim/endpoint_index.h"
 
 #include <algorithm>
@@ -15,6 +21,10 @@ namespace {
 std::uint64_t pointKey(float x, float y) {
   return (static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(x)) << 32) | std::bit_cast<std::uint32_t>(y);
 }
+
+// Above this many cells the hash is given back after building instead of
+// being kept for the next group.
+constexpr std::size_t kKeptHashCells = std::size_t{1} << 16;
 
 }  // namespace
 
@@ -50,97 +60,111 @@ int EndpointIndex::PointLists::next(int point, int entry) {
   return e < begin_[static_cast<std::size_t>(point) + 1] ? e : kNone;
 }
 
-void EndpointIndex::reset(int first, int last) {
-  first_ = first;
-  std::size_t span = last >= first ? static_cast<std::size_t>(last - first + 1) : 0;
-  added_.clear();
-  addedGradients_.clear();
-  startKeys_.clear();
-  endKeys_.clear();
-  startPoint_.assign(span, kNone);
-  endPoint_.assign(span, kNone);
-  startEntry_.assign(span, kNone);
-  endEntry_.assign(span, kNone);
+int EndpointIndex::PointLists::entryOf(int point, int position) const {
+  auto first = positions_.begin() + begin_[static_cast<std::size_t>(point)];
+  auto last = positions_.begin() + begin_[static_cast<std::size_t>(point) + 1];
+  return static_cast<int>(std::lower_bound(first, last, position) - positions_.begin());
 }
 
-void EndpointIndex::add(int position, const LineRecord& line, float gradient) {
-  added_.push_back(position);
-  addedGradients_.push_back(gradient);
-  startKeys_.push_back(pointKey(line.x1, line.y1));
-  endKeys_.push_back(pointKey(line.x2, line.y2));
+const EndpointIndex::PointLists::LongList* EndpointIndex::PointLists::longList(int point) const {
+  return &*std::lower_bound(longLists_.begin(), longLists_.end(), point,
+                            [](const LongList& list, int p) { return list.point < p; });
+}
+
+void EndpointIndex::reset(int first, int last) {
+  first_ = first;
+  added_ = 0;
+  std::size_t span = last >= first ? static_cast<std::size_t>(last - first + 1) : 0;
+  startPoint_.assign(span, kNone);
+  endPoint_.assign(span, kNone);
+  // Two keys per line, the table at most half full.
+  std::size_t cells = 16;
+  while (cells < 4 * span) cells *= 2;
+  hashPoints_.assign(cells, kNone);
+  pointKeys_.clear();
+  pointKeys_.reserve(2 * span);
 }
 
 int EndpointIndex::pointNumber(std::uint64_t key) {
-  const std::size_t mask = hashKeys_.size() - 1;
+  const std::size_t mask = hashPoints_.size() - 1;
   std::size_t cell = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
   while (hashPoints_[cell] != kNone) {
-    if (hashKeys_[cell] == key) return hashPoints_[cell];
+    int point = hashPoints_[cell];
+    if (pointKeys_[static_cast<std::size_t>(point)] == key) return point;
     cell = (cell + 1) & mask;
   }
-  hashKeys_[cell] = key;
-  hashPoints_[cell] = points_;
-  return points_++;
+  int point = static_cast<int>(pointKeys_.size());
+  hashPoints_[cell] = point;
+  pointKeys_.push_back(key);
+  return point;
 }
 
-void EndpointIndex::fillLists(PointLists& lists, const std::vector<int>& pointOf, std::vector<int>& entryOf) {
-  lists.begin_.assign(static_cast<std::size_t>(points_) + 1, 0);
-  for (int position : added_) lists.begin_[static_cast<std::size_t>(pointOf[slot(position)]) + 1] += 1;
-  for (std::size_t p = 1; p < lists.begin_.size(); ++p) lists.begin_[p] += lists.begin_[p - 1];
-  cursor_.assign(lists.begin_.begin(), lists.begin_.end() - 1);
-  lists.positions_.resize(added_.size());
-  lists.nextPresent_.resize(added_.size() + 1);
-  lists.gradients_.resize(added_.size());
-  lists.byGradient_.resize(added_.size());
-  // Positions were added in ascending order, so every list comes out sorted.
-  for (std::size_t k = 0; k < added_.size(); ++k) {
-    int position = added_[k];
-    int e = cursor_[static_cast<std::size_t>(pointOf[slot(position)])]++;
-    lists.positions_[static_cast<std::size_t>(e)] = position;
-    lists.nextPresent_[static_cast<std::size_t>(e)] = e;
-    lists.gradients_[static_cast<std::size_t>(e)] = addedGradients_[k];
-    entryOf[slot(position)] = e;
+void EndpointIndex::add(int position, const LineRecord& line) {
+  startPoint_[slot(position)] = pointNumber(pointKey(line.x1, line.y1));
+  endPoint_[slot(position)] = pointNumber(pointKey(line.x2, line.y2));
+  ++added_;
+}
+
+void EndpointIndex::fillLists(PointLists& lists, const std::vector<int>& pointOf, const float* gradientOf) {
+  const std::size_t points = pointKeys_.size();
+  // begin_ first counts, then ends of the lists; filling from the highest
+  // position down leaves it at the starts, with every list ascending.
+  lists.begin_.assign(points + 1, 0);
+  for (int point : pointOf) {
+    if (point != kNone) lists.begin_[static_cast<std::size_t>(point) + 1] += 1;
   }
-  lists.nextPresent_[added_.size()] = static_cast<int>(added_.size());
-  lists.sortedGradients_.resize(added_.size());
-  for (int point = 0; point < points_; ++point) {
-    int first = lists.begin_[static_cast<std::size_t>(point)];
-    int end = lists.begin_[static_cast<std::size_t>(point) + 1];
+  for (std::size_t p = 1; p <= points; ++p) lists.begin_[p] += lists.begin_[p - 1];
+  lists.positions_.resize(static_cast<std::size_t>(added_));
+  for (std::size_t k = pointOf.size(); k-- > 0;) {
+    int point = pointOf[k];
+    if (point == kNone) continue;
+    int e = --lists.begin_[static_cast<std::size_t>(point) + 1];
+    lists.positions_[static_cast<std::size_t>(e)] = first_ + static_cast<int>(k);
+  }
+  // Entry p + 1 has come down to the start of list p.
+  for (std::size_t p = 0; p < points; ++p) lists.begin_[p] = lists.begin_[p + 1];
+  lists.begin_[points] = added_;
+  lists.nextPresent_.resize(static_cast<std::size_t>(added_) + 1);
+  for (int e = 0; e <= added_; ++e) lists.nextPresent_[static_cast<std::size_t>(e)] = e;
+
+  lists.longLists_.clear();
+  lists.byGradient_.clear();
+  lists.sortedGradients_.clear();
+  if (gradientOf == nullptr) return;
+  for (std::size_t point = 0; point < points; ++point) {
+    int first = lists.begin_[point];
+    int end = lists.begin_[point + 1];
     if (end - first <= PointLists::kLongList) continue;
     // A gradient that is no number sorts last, so that the order stays strict.
     byGradient_.clear();
     for (int e = first; e < end; ++e) {
-      float g = lists.gradients_[static_cast<std::size_t>(e)];
+      float g = gradientOf[lists.positions_[static_cast<std::size_t>(e)]];
       byGradient_.emplace_back(std::isnan(g) ? std::numeric_limits<float>::infinity() : g, e);
     }
     std::sort(byGradient_.begin(), byGradient_.end());
-    for (int k = first; k < end; ++k) {
-      const auto& [g, e] = byGradient_[static_cast<std::size_t>(k - first)];
-      lists.sortedGradients_[static_cast<std::size_t>(k)] = lists.gradients_[static_cast<std::size_t>(e)];
-      lists.byGradient_[static_cast<std::size_t>(k)] = e;
+    lists.longLists_.push_back({static_cast<int>(point), static_cast<int>(lists.byGradient_.size())});
+    for (const auto& [g, e] : byGradient_) {
+      lists.byGradient_.push_back(e);
+      lists.sortedGradients_.push_back(gradientOf[lists.positions_[static_cast<std::size_t>(e)]]);
     }
   }
 }
 
-void EndpointIndex::build() {
-  std::size_t cells = 16;
-  while (cells < 4 * added_.size()) cells *= 2;
-  hashKeys_.resize(cells);
-  hashPoints_.assign(cells, kNone);
-  points_ = 0;
-  for (std::size_t k = 0; k < added_.size(); ++k) {
-    startPoint_[slot(added_[k])] = pointNumber(startKeys_[k]);
-    endPoint_[slot(added_[k])] = pointNumber(endKeys_[k]);
-  }
-  fillLists(starts_, startPoint_, startEntry_);
-  fillLists(ends_, endPoint_, endEntry_);
+void EndpointIndex::build(const float* gradientOf) {
+  if (hashPoints_.size() > kKeptHashCells) std::vector<int>().swap(hashPoints_);
+  fillLists(starts_, startPoint_, gradientOf);
+  fillLists(ends_, endPoint_, gradientOf);
+  if (pointKeys_.capacity() > kKeptHashCells) std::vector<std::uint64_t>().swap(pointKeys_);
 }
 
 void EndpointIndex::remove(int position) {
-  for (auto [lists, entryOf] : {std::pair{&starts_, &startEntry_}, std::pair{&ends_, &endEntry_}}) {
-    int e = (*entryOf)[slot(position)];
-    if (e == kNone) continue;
-    lists->nextPresent_[static_cast<std::size_t>(e)] = e + 1;
-    (*entryOf)[slot(position)] = kNone;
+  for (auto [lists, pointOf] : {std::pair{&starts_, &startPoint_}, std::pair{&ends_, &endPoint_}}) {
+    int point = (*pointOf)[slot(position)];
+    if (point == kNone) continue;
+    int e = lists->entryOf(point, position);
+    if (e < lists->begin_[static_cast<std::size_t>(point) + 1] &&
+        lists->positions_[static_cast<std::size_t>(e)] == position && lists->isPresent(e))
+      lists->nextPresent_[static_cast<std::size_t>(e)] = e + 1;
   }
 }
 

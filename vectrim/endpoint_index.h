@@ -1,12 +1,12 @@
 // An index from end points to the positions of the lines that start or end
 // there, so that joining, the double-line search and chain output look only
-// at lines that share an end point instead of at every pair. Positions are whatever the
-// caller counts in (slots, or places in the order list). Every distinct end
-// point gets a point number; per point there is a list of the positions of
-// the lines starting there and one of those ending there, each in ascending
-// position, and removed positions are skipped in near-constant time, so
-// that candidates come out in the order in which a loop over ascending
-// positions would meet them. Long lists (many lines through one point, as
+// at lines that share an end point instead of at every pair. Positions are
+// whatever the caller counts in (slots, or places in the order list). Every
+// distinct end point gets a point number; per point there is a list of the
+// positions of the lines starting there and one of those ending there,
+// each in ascending position, and removed positions are skipped in
+// near-constant time, so that candidates come out in the order in which a
+// loop over ascending positions would meet them. Long lists (many lines through one point, as
 // in a fan of rays) can also be searched by gradient, so that a search for
 // a line of nearly the same gradient need not pass every ray.
 #pragma once
@@ -47,7 +47,7 @@ class EndpointIndex {
     }
 
     // The same, for an `accept` that passes only lines whose gradient g
-    // (as entered) has |g - gradient| <= reach, computed in double.
+    // (as given to build) has |g - gradient| <= reach, computed in double.
     template <typename Accept>
     int firstAcceptedNear(int point, int after, int below, float gradient, double reach, Accept&& accept);
 
@@ -55,23 +55,31 @@ class EndpointIndex {
     friend class EndpointIndex;
     // Lists longer than this are also kept in gradient order.
     static constexpr int kLongList = 48;
+    // A long list in gradient order: its entries and their gradients from
+    // `offset` on in byGradient_ and sortedGradients_.
+    struct LongList {
+      int point, offset;
+    };
     int present(int entry);
     bool isPresent(int entry) const { return nextPresent_[static_cast<std::size_t>(entry)] == entry; }
+    int entryOf(int point, int position) const;
+    const LongList* longList(int point) const;
     std::vector<int> begin_;        // by point; one more at the end
     std::vector<int> positions_;    // all lists, one after the other
     std::vector<int> nextPresent_;  // the entry itself while present; one sentinel behind the end
-    std::vector<float> gradients_;  // by entry
-    std::vector<int> byGradient_;   // per long list: its entries in ascending gradient
+    std::vector<LongList> longLists_;     // ascending point
+    std::vector<int> byGradient_;         // the long lists' entries in ascending gradient
     std::vector<float> sortedGradients_;  // their gradients, in the same order
   };
 
   // Empties the index for positions first..last; storage is kept for reuse.
   void reset(int first, int last);
-  // Enters the line at `position` with its gradient (needed only for
-  // firstAcceptedNear); positions must come in ascending order. Call
-  // build() after the last one.
-  void add(int position, const LineRecord& line, float gradient = 0.0f);
-  void build();
+  // Enters the line at `position` (first..last, each at most once, in any
+  // order). Call build() after the last one.
+  void add(int position, const LineRecord& line);
+  // `gradientOf`, indexed by position, is needed only for
+  // firstAcceptedNear.
+  void build(const float* gradientOf = nullptr);
   // Takes the line at `position` out of both lists.
   void remove(int position);
 
@@ -85,18 +93,14 @@ class EndpointIndex {
  private:
   std::size_t slot(int position) const { return static_cast<std::size_t>(position - first_); }
   int pointNumber(std::uint64_t key);
-  void fillLists(PointLists& lists, const std::vector<int>& pointOf, std::vector<int>& entryOf);
+  void fillLists(PointLists& lists, const std::vector<int>& pointOf, const float* gradientOf);
 
   int first_ = 0;
-  int points_ = 0;
-  std::vector<int> added_;  // positions in the order added
-  std::vector<float> addedGradients_;
-  std::vector<std::uint64_t> startKeys_, endKeys_;
-  std::vector<int> startPoint_, endPoint_;      // by position - first
-  std::vector<int> startEntry_, endEntry_;      // by position - first; kNone when absent
-  std::vector<std::uint64_t> hashKeys_;         // open addressing, point keys
-  std::vector<int> hashPoints_;                 // point number, kNone when the cell is free
-  std::vector<int> cursor_;
+  int added_ = 0;
+  std::vector<int> startPoint_, endPoint_;  // by position - first; kNone when not entered
+  // While entering: open addressing from point keys to point numbers.
+  std::vector<int> hashPoints_;             // point number, kNone when the cell is free
+  std::vector<std::uint64_t> pointKeys_;    // by point number
   std::vector<std::pair<float, int>> byGradient_;
   PointLists starts_, ends_;
 };
@@ -104,10 +108,11 @@ class EndpointIndex {
 template <typename Accept>
 int EndpointIndex::PointLists::firstAcceptedNear(int point, int after, int below, float gradient, double reach,
                                                  Accept&& accept) {
-  const int first = begin_[static_cast<std::size_t>(point)];
-  const int end = begin_[static_cast<std::size_t>(point) + 1];
-  if (end - first <= kLongList) return firstAccepted(point, after, below, accept);
+  const int length = begin_[static_cast<std::size_t>(point) + 1] - begin_[static_cast<std::size_t>(point)];
+  if (length <= kLongList) return firstAccepted(point, after, below, accept);
+  const LongList* list = longList(point);
   // The gradients within reach form one stretch of the gradient order.
+  const int first = list->offset, end = list->offset + length;
   auto offset = [&](int k) {
     return static_cast<double>(sortedGradients_[static_cast<std::size_t>(k)]) - static_cast<double>(gradient);
   };
@@ -119,15 +124,22 @@ int EndpointIndex::PointLists::firstAcceptedNear(int point, int after, int below
     else
       hi = mid;
   }
-  int stretchEnd = lo;
-  while (stretchEnd < end && offset(stretchEnd) <= reach) {
-    // Many lines of nearly the same gradient: most of them pass, so the
-    // position order finds the first one soonest.
-    if (stretchEnd - lo == kLongList) return firstAccepted(point, after, below, accept);
-    ++stretchEnd;
+  const int stretchBegin = lo;
+  hi = end;
+  while (lo < hi) {
+    int mid = lo + (hi - lo) / 2;
+    if (offset(mid) <= reach)
+      lo = mid + 1;
+    else
+      hi = mid;
   }
+  const int stretch = lo - stretchBegin;
+  // Nearly every line of the stretch passes. Walking the list in position
+  // order meets one of them about every length / stretch entries; looking
+  // at the whole stretch costs stretch entries: take the cheaper.
+  if (static_cast<std::int64_t>(stretch) * stretch > length) return firstAccepted(point, after, below, accept);
   int best = below;
-  for (int k = lo; k < stretchEnd; ++k) {
+  for (int k = stretchBegin; k < stretchBegin + stretch; ++k) {
     int e = byGradient_[static_cast<std::size_t>(k)];
     int p = position(e);
     if (!isPresent(e) || p <= after || (best != kNone && p >= best)) continue;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 #include "common/failure.h"
@@ -16,7 +17,40 @@ float degreesPerRadian() {
 
 LineTable::LineTable(int maxLines)
     : maxLines_(std::min(maxLines, kMaxLines)), capacity_(std::min(kInitialCapacity, maxLines_)) {
-  slots_.resize(static_cast<std::size_t>(kInitialCapacity) + 1);
+  reserveSlots(static_cast<std::size_t>(kInitialCapacity) + 1);
+}
+
+LineTable::LineTable(LineTable&& other) noexcept
+    : count(other.count),
+      penCounters(other.penCounters),
+      maxLines_(other.maxLines_),
+      capacity_(other.capacity_),
+      slots_(std::exchange(other.slots_, nullptr)),
+      storedSlots_(std::exchange(other.storedSlots_, 0)) {}
+
+LineTable& LineTable::operator=(LineTable&& other) noexcept {
+  if (this != &other) {
+    std::free(slots_);
+    count = other.count;
+    penCounters = other.penCounters;
+    maxLines_ = other.maxLines_;
+    capacity_ = other.capacity_;
+    slots_ = std::exchange(other.slots_, nullptr);
+    storedSlots_ = std::exchange(other.storedSlots_, 0);
+  }
+  return *this;
+}
+
+LineTable::~LineTable() { std::free(slots_); }
+
+void LineTable::reserveSlots(std::size_t slots) {
+  if (slots <= storedSlots_) return;
+  void* grown = std::realloc(slots_, slots * sizeof(LineRecord));
+  if (grown == nullptr) raiseFailure(failure::kNotEnoughMemory);
+  // The new slots stay untouched (and take no memory) until lines are
+  // stored there: no slot is read before it is written.
+  slots_ = static_cast<LineRecord*>(grown);
+  storedSlots_ = slots;
 }
 
 void LineTable::store(float x1, float y1, float x2, float y2, std::int16_t pen, std::int32_t lineType) {
@@ -24,13 +58,8 @@ void LineTable::store(float x1, float y1, float x2, float y2, std::int16_t pen, 
   if (slot > capacity_) {
     if (slot > maxLines_) raiseFailure(kTooManyLines);
     capacity_ = slot + 10;
-    if (slots_.size() < static_cast<std::size_t>(capacity_) + 1) {
-      try {
-        slots_.resize(std::max(slots_.size() * 2, static_cast<std::size_t>(capacity_) + 1));
-      } catch (const std::bad_alloc&) {
-        raiseFailure(failure::kNotEnoughMemory);
-      }
-    }
+    const std::size_t needed = static_cast<std::size_t>(capacity_) + 1;
+    if (storedSlots_ < needed) reserveSlots(std::max(storedSlots_ * 2, needed));
   }
   auto positiveZero = [](float v) { return v == 0 ? 0.0f : v; };
   slots_[static_cast<std::size_t>(slot)] =
@@ -50,7 +79,7 @@ void LineTable::removeByZeroing(int slot) {
 void LineTable::resize(int r) {
   capacity_ = r;
   // Slots above r are never read again; the storage itself may stay.
-  if (slots_.size() < static_cast<std::size_t>(r) + 1) slots_.resize(static_cast<std::size_t>(r) + 1);
+  reserveSlots(static_cast<std::size_t>(r) + 1);
 }
 
 void LineTable::normaliseOrientation() {

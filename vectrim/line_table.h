@@ -7,8 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstddef>
 #include <limits>
-#include <vector>
 
 #include "hpgl/plotter.h"
 #include "vectrim/line_types.h"
@@ -45,6 +45,12 @@ class LineTable {
   // 7 when memory runs out. A zero of either sign is stored as +0, so that
   // equal points have equal bits.
   void store(float x1, float y1, float x2, float y2, std::int16_t pen, std::int32_t lineType = 0);
+
+  LineTable(const LineTable&) = delete;
+  LineTable& operator=(const LineTable&) = delete;
+  LineTable(LineTable&& other) noexcept;
+  LineTable& operator=(LineTable&& other) noexcept;
+  ~LineTable();
 
   LineRecord& operator[](int slot) { return slots_[static_cast<std::size_t>(slot)]; }
   const LineRecord& operator[](int slot) const { return slots_[static_cast<std::size_t>(slot)]; }
@@ -92,9 +98,16 @@ class LineTable {
   LineTypes lineTypes;
 
  private:
+  // Grows the storage to hold slots 0..slots - 1.
+  void reserveSlots(std::size_t slots);
+
   int maxLines_;
   int capacity_;
-  std::vector<LineRecord> slots_;  // index 0 unused
+  // Records are plain data, kept in storage from realloc: a large table
+  // grows by remapping its pages instead of copying them into a second
+  // block, and pages reserved but not yet filled take no memory.
+  LineRecord* slots_ = nullptr;  // index 0 unused
+  std::size_t storedSlots_ = 0;
 };
 
 }  // namespace hpgl::vectrim
