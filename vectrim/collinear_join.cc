@@ -93,13 +93,21 @@ int joinGroupOnce(LineTable& table, const std::vector<int>& orderList, int first
     }
     return connected;
   }
+  // Gradient order visits the table at random: the lines a few steps ahead
+  // are fetched while the current one is worked on.
+  constexpr int kAhead = 16;
+  auto prefetch = [&](int p) {
+    if (p <= last) __builtin_prefetch(&table[order(p)]);
+  };
   index.reset(first, last);
   for (int p = first; p <= last; ++p) {
+    prefetch(p + kAhead);
     const LineRecord& line = table[order(p)];
     if (!LineTable::isZeroed(line)) index.add(p, line);
   }
   index.build();
   for (int r = first; r <= last; ++r) {
+    prefetch(r + kAhead);
     int a = order(r);
     if (LineTable::isZeroed(table[a])) continue;
     EndPoints ends{index.startPoint(r), index.endPoint(r)};

@@ -74,35 +74,60 @@ const EndpointIndex::PointLists::LongList* EndpointIndex::PointLists::longList(i
 void EndpointIndex::reset(int first, int last) {
   first_ = first;
   added_ = 0;
+  pendingFirst_ = pendingCount_ = 0;
   std::size_t span = last >= first ? static_cast<std::size_t>(last - first + 1) : 0;
   startPoint_.assign(span, kNone);
   endPoint_.assign(span, kNone);
-  // Two keys per line, the table at most half full.
-  std::size_t cells = 16;
-  while (cells < 4 * span) cells *= 2;
-  hashPoints_.assign(cells, kNone);
+  // Two keys per line, the table at most two thirds full.
+  hashCells_.assign(3 * span + 16, HashCell{0, kNone});
   pointKeys_.clear();
   pointKeys_.reserve(2 * span);
 }
 
+std::size_t EndpointIndex::firstCell(std::uint64_t hash) const {
+  // The high half of the hash scaled to the number of cells.
+  const std::size_t cells = hashCells_.size();
+  return cells <= 0xFFFFFFFFu ? static_cast<std::size_t>(((hash >> 32) * cells) >> 32)
+                              : static_cast<std::size_t>(hash % cells);
+}
+
 int EndpointIndex::pointNumber(std::uint64_t key) {
-  const std::size_t mask = hashPoints_.size() - 1;
-  std::size_t cell = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-  while (hashPoints_[cell] != kNone) {
-    int point = hashPoints_[cell];
-    if (pointKeys_[static_cast<std::size_t>(point)] == key) return point;
-    cell = (cell + 1) & mask;
+  // The cell holds a fingerprint of the key beside the point number, so
+  // that a probe rarely needs the key itself, which lies elsewhere.
+  const std::uint64_t hash = hashOf(key);
+  const auto fingerprint = static_cast<std::uint32_t>(hash);
+  const std::size_t cells = hashCells_.size();
+  std::size_t cell = firstCell(hash);
+  while (hashCells_[cell].point != kNone) {
+    const HashCell& c = hashCells_[cell];
+    if (c.fingerprint == fingerprint && pointKeys_[static_cast<std::size_t>(c.point)] == key) return c.point;
+    if (++cell == cells) cell = 0;
   }
   int point = static_cast<int>(pointKeys_.size());
-  hashPoints_[cell] = point;
+  hashCells_[cell] = HashCell{fingerprint, point};
   pointKeys_.push_back(key);
   return point;
 }
 
+// On a large table nearly every first probe misses the cache. The lines
+// entered wait in a short queue while their cells are fetched ahead, and
+// are numbered in the order they came.
 void EndpointIndex::add(int position, const LineRecord& line) {
-  startPoint_[slot(position)] = pointNumber(pointKey(line.x1, line.y1));
-  endPoint_[slot(position)] = pointNumber(pointKey(line.x2, line.y2));
+  if (pendingCount_ == kAhead) enterOldest();
+  Pending& p = pending_[(pendingFirst_ + pendingCount_) % kAhead];
+  p = Pending{position, pointKey(line.x1, line.y1), pointKey(line.x2, line.y2)};
+  __builtin_prefetch(&hashCells_[firstCell(hashOf(p.start))]);
+  __builtin_prefetch(&hashCells_[firstCell(hashOf(p.end))]);
+  ++pendingCount_;
   ++added_;
+}
+
+void EndpointIndex::enterOldest() {
+  const Pending& p = pending_[pendingFirst_];
+  startPoint_[slot(p.position)] = pointNumber(p.start);
+  endPoint_[slot(p.position)] = pointNumber(p.end);
+  pendingFirst_ = (pendingFirst_ + 1) % kAhead;
+  --pendingCount_;
 }
 
 void EndpointIndex::fillLists(PointLists& lists, const std::vector<int>& pointOf, const float* gradientOf) {
@@ -151,7 +176,8 @@ void EndpointIndex::fillLists(PointLists& lists, const std::vector<int>& pointOf
 }
 
 void EndpointIndex::build(const float* gradientOf) {
-  if (hashPoints_.size() > kKeptHashCells) std::vector<int>().swap(hashPoints_);
+  while (pendingCount_ > 0) enterOldest();
+  if (hashCells_.size() > kKeptHashCells) std::vector<HashCell>().swap(hashCells_);
   fillLists(starts_, startPoint_, gradientOf);
   fillLists(ends_, endPoint_, gradientOf);
   if (pointKeys_.capacity() > kKeptHashCells) std::vector<std::uint64_t>().swap(pointKeys_);

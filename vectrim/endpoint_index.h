@@ -92,15 +92,29 @@ class EndpointIndex {
 
  private:
   std::size_t slot(int position) const { return static_cast<std::size_t>(position - first_); }
+  static std::uint64_t hashOf(std::uint64_t key) { return key * 0x9E3779B97F4A7C15ull; }
+  std::size_t firstCell(std::uint64_t hash) const;
   int pointNumber(std::uint64_t key);
+  void enterOldest();
   void fillLists(PointLists& lists, const std::vector<int>& pointOf, const float* gradientOf);
 
   int first_ = 0;
   int added_ = 0;
   std::vector<int> startPoint_, endPoint_;  // by position - first; kNone when not entered
   // While entering: open addressing from point keys to point numbers.
-  std::vector<int> hashPoints_;             // point number, kNone when the cell is free
+  struct HashCell {
+    std::uint32_t fingerprint;
+    int point;  // kNone when the cell is free
+  };
+  std::vector<HashCell> hashCells_;
   std::vector<std::uint64_t> pointKeys_;    // by point number
+  struct Pending {
+    int position;
+    std::uint64_t start, end;
+  };
+  static constexpr int kAhead = 16;
+  Pending pending_[kAhead]{};
+  int pendingFirst_ = 0, pendingCount_ = 0;
   std::vector<std::pair<float, int>> byGradient_;
   PointLists starts_, ends_;
 };

@@ -11,6 +11,10 @@
 //   range), a pivot with the smallest key (which splits off the leading run
 //   of smallest keys) and ranges of equal keys (one random draw and one swap
 //   per entry) cost no sweep over the whole range;
+// - the entries are sorted as (key, slot) pairs side by side, so that a
+//   comparison reads the key next to its entry instead of looking it up in
+//   the gradient list through the slot; the slots go back into the order
+//   list at the end;
 // - the recursion is an explicit stack holding the larger sides still to
 //   do, in the order the calls would run, so random draws and counter dots
 //   come in the same order. A range waits while its smaller sibling (at
@@ -40,12 +44,17 @@ struct Range {
   int leastCount, greatestCount;
 };
 
+struct Entry {
+  float key;
+  int slot;
+};
+
 class GradientSorter {
  public:
-  GradientSorter(std::vector<int>& orderList, const std::vector<float>& gradientList, SortState& state,
-                 int stackLimit)
-      : order_(orderList.data()),
-        gradients_(gradientList.data()),
+  // Sorts `entries`, whose position p stands for position p of the order
+  // list (entries below the range are unused).
+  GradientSorter(std::vector<Entry>& entries, SortState& state, int stackLimit)
+      : entries_(entries.data()),
         state_(state),
         limit_(static_cast<std::size_t>(std::clamp(stackLimit, 1, kSortStackLimit))) {}
 
@@ -53,8 +62,8 @@ class GradientSorter {
   int pendingDots() const { return dots_; }
 
  private:
-  float key(int p) const { return gradients_[order_[p]]; }
-  void exchange(int a, int b) { std::swap(order_[a], order_[b]); }
+  float key(int p) const { return entries_[p].key; }
+  void exchange(int a, int b) { std::swap(entries_[a], entries_[b]); }
   void countCall() {
     state_.callCounter += 1;
     if (state_.callCounter % 10 == 0) ++dots_;
@@ -77,8 +86,7 @@ class GradientSorter {
   void sortEqualKeys(int lo, int hi);
   void partition(Range range);
 
-  int* order_;
-  const float* gradients_;
+  Entry* entries_;
   SortState& state_;
   std::size_t limit_;
   int dots_ = 0;
@@ -189,7 +197,13 @@ void sortByGradient(std::vector<int>& orderList, const std::vector<float>& gradi
 
 void sortByGradient(std::vector<int>& orderList, const std::vector<float>& gradientList, int lo, int hi,
                     SortState& state, Console& console, int stackLimit) {
-  GradientSorter sorter(orderList, gradientList, state, stackLimit);
+  if (lo >= hi) return;
+  std::vector<Entry> entries(static_cast<std::size_t>(hi) + 1);
+  for (int p = lo; p <= hi; ++p) {
+    int slot = orderList[static_cast<std::size_t>(p)];
+    entries[static_cast<std::size_t>(p)] = Entry{gradientList[static_cast<std::size_t>(slot)], slot};
+  }
+  GradientSorter sorter(entries, state, stackLimit);
   // The dots are written together: the whole sort takes milliseconds, and
   // a failure still shows the dots counted up to it.
   try {
@@ -198,6 +212,7 @@ void sortByGradient(std::vector<int>& orderList, const std::vector<float>& gradi
     if (sorter.pendingDots() > 0) console.text(std::string(static_cast<std::size_t>(sorter.pendingDots()), '.'));
     raiseFailure(kSortOutOfStack);
   }
+  for (int p = lo; p <= hi; ++p) orderList[static_cast<std::size_t>(p)] = entries[static_cast<std::size_t>(p)].slot;
   if (sorter.pendingDots() > 0) console.text(std::string(static_cast<std::size_t>(sorter.pendingDots()), '.'));
 }
 
