@@ -17,6 +17,12 @@ struct ClipWindow {
   void set(double x1, double y1, double x2, double y2);
   void reset() { active = false; }
 
+  // The same window for coordinates that lie `offset` from plotter units
+  // (a plotter point is the coordinate plus the offset).
+  ClipWindow movedBy(Point offset) const {
+    return ClipWindow{active, minX - offset.x, minY - offset.y, maxX - offset.x, maxY - offset.y};
+  }
+
   // The window's edges belong to it.
   bool contains(double x, double y) const;
 

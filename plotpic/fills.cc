@@ -173,7 +173,7 @@ void fillArea(const std::vector<std::vector<Point>>& subpolygons, bool nonZero, 
               DrawingStore& store, Console& console) {
   std::vector<std::vector<Point>> outlines;
   for (const auto& points : subpolygons) {
-    std::vector<Point> outline = fillOutline(points, state.window);
+    std::vector<Point> outline = fillOutline(points, drawingWindow(state));
     if (!outline.empty()) outlines.push_back(std::move(outline));
   }
   if (outlines.empty()) return;

@@ -43,14 +43,21 @@ void userScalingCommand(PlotScanner& scanner, PlotState& state) {
   double xmin = scanner.readNumber();
   if (!scanner.hasMoreParameters()) {
     state.scaleX = state.scaleY = 1;
+    state.scalingOffset = {0, 0};
     resetScalingPoints(state);
     return;
   }
   double xmax = scanner.readNumber();
-  if (xmin != 0 || xmax != 0) state.scaleX = divideOrFail(state.p2.x - state.p1.x, xmax - xmin);
+  if (xmin != 0 || xmax != 0) {
+    state.scaleX = divideOrFail(state.p2.x - state.p1.x, xmax - xmin);
+    state.scalingOffset.x = state.p1.x - xmin * state.scaleX;
+  }
   double ymin = scanner.readNumber();
   double ymax = scanner.readNumber();
-  if (ymin != 0 || ymax != 0) state.scaleY = divideOrFail(state.p2.y - state.p1.y, ymax - ymin);
+  if (ymin != 0 || ymax != 0) {
+    state.scaleY = divideOrFail(state.p2.y - state.p1.y, ymax - ymin);
+    state.scalingOffset.y = state.p1.y - ymin * state.scaleY;
+  }
 }
 
 void rotationCommand(PlotScanner& scanner, PlotState& state) {

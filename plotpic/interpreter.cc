@@ -149,6 +149,7 @@ class PlotReader {
   void setDefaults() {
     state_.relativeMode = false;
     state_.scaleX = state_.scaleY = 1;
+    state_.scalingOffset = {0, 0};
     scanner_.resetLabelTerminator();
     state_.direction = 10;
     state_.tickUp = state_.tickDown = 0.005f;
@@ -231,7 +232,7 @@ class PlotReader {
     std::size_t first = entry.text.find_first_not_of(' ');
     entry.text.erase(0, first == std::string::npos ? entry.text.size() : first);
     // A label starting outside the IW window is not drawn.
-    if (!state_.window.contains(entry.x, entry.y)) return;
+    if (!drawingWindow(state_).contains(entry.x, entry.y)) return;
     store_.extendBounds(entry.x, entry.y);
     double charWidth = entry.charWidth;
     double w = charWidth + (static_cast<double>(entry.text.size()) - 1.0) * charWidth * 1.5;

@@ -100,7 +100,7 @@ class PatternWalk {
   void dot() {
     Point saved = state_.position;
     state_.position = {w_.x - 0.005 * v_.x, w_.y - 0.005 * v_.y};
-    if (state_.window.contains(state_.position.x, state_.position.y)) {
+    if (drawingWindow(state_).contains(state_.position.x, state_.position.y)) {
       store_.extendBounds(state_.position.x, state_.position.y);
     }
     state_.target = {w_.x + 0.005 * v_.x, w_.y + 0.005 * v_.y};

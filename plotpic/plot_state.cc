@@ -14,7 +14,7 @@ void storeVector(PlotState& state, DrawingStore& store, Console& console) {
   // Only the part inside the IW window is drawn; the pen still goes on to
   // the target.
   Point start = state.position, end = state.target;
-  if (!state.window.clipLine(start, end)) {
+  if (!drawingWindow(state).clipLine(start, end)) {
     state.position = state.target;
     return;
   }

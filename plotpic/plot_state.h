@@ -44,6 +44,10 @@ struct PlotState : PenState<Point> {
   // The commands of the file that are not carried out.
   IgnoredCommands ignoredCommands;
   bool useScalingPoints = false;
+  // Where a plotter puts the user origin under SC: the converter's
+  // coordinates leave this offset out, the IW window (in plotter units) takes
+  // it into account.
+  Point scalingOffset;
   int fillType = 1;     // FT: 3 and 4 hatch, every other type is solid
   HatchStyle hatch[2];  // of fill types 3 and 4
   ClipWindow window;    // IW
@@ -56,6 +60,9 @@ inline double frameDiagonal(const PlotState& state) {
   double dy = state.p2.y - state.p1.y;
   return std::sqrt(dx * dx + dy * dy);
 }
+
+// The IW window in the converter's coordinates.
+inline ClipWindow drawingWindow(const PlotState& state) { return state.window.movedBy(state.scalingOffset); }
 
 // readNumber times the factor (coordinates and the circle radius).
 inline double readScaled(PlotScanner& scanner, double factor) { return scanner.readNumber() * factor; }
