@@ -39,6 +39,9 @@ void applyOption(const std::string& word, ConverterSettings& settings, Console& 
     case 'R':
       settings.rotation = argument == "-" ? -1 : 1;
       break;
+    case 'T':
+      settings.turnLabels = true;
+      break;
     case 'W':
       settings.pictureWidth = optionValue(argument);
       break;

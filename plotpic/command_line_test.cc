@@ -57,7 +57,7 @@ class CommandLineTest : public ::testing::Test {
 
 TEST_F(CommandLineTest, OptionValues) {
   ConverterSettings s;
-  EXPECT_EQ(parse({input_, "/w100", "/r-", "/U0.5", "/h1e2", "/l", "/I"}, s), "");
+  EXPECT_EQ(parse({input_, "/w100", "/r-", "/U0.5", "/h1e2", "/l", "/I", "/t"}, s), "");
   EXPECT_TRUE(result_.goOn);
   EXPECT_EQ(s.outputName, dir_ + "/in.pic");
   EXPECT_EQ(s.pictureWidth, 100);
@@ -66,6 +66,7 @@ TEST_F(CommandLineTest, OptionValues) {
   EXPECT_EQ(s.rotation, -1);
   EXPECT_TRUE(s.oldFontNames);
   EXPECT_TRUE(s.useScalingPoints);
+  EXPECT_TRUE(s.turnLabels);
 
   const struct {
     const char* option;

@@ -17,6 +17,7 @@ struct ConverterSettings {
   bool oldFontNames = false;      // /L
   bool useScalingPoints = false;  // /I
   int rotation = 0;               // /R, /R+ = 1; /R- = -1
+  bool turnLabels = false;        // /T: labels as boxes turned to their angle
   float pictureWidth = kDefaultPictureSize;   // /W, mm
   float pictureHeight = kDefaultPictureSize;  // /H, mm
   float unitLength = 1.0f;        // /U, mm

@@ -26,6 +26,8 @@ struct LabelEntry {
   double x, y;
   double direction;  // 10, 1, 0 or -1
   float charWidth, charHeight;
+  // The true direction of the label in degrees, (-180, 180], for /T.
+  double angle = 0;
 };
 
 struct PenChange {

@@ -8,14 +8,12 @@
 #include "plotpic/arcs.h"
 #include "plotpic/fills.h"
 #include "plotpic/frame_commands.h"
+#include "plotpic/label_commands.h"
 #include "plotpic/line_types.h"
 #include "plotpic/shapes.h"
 
 namespace hpgl::plotpic {
 namespace {
-
-constexpr char kCarriageReturn = '\r';
-constexpr char kLineFeed = '\n';
 
 class PlotReader {
  public:
@@ -43,7 +41,7 @@ class PlotReader {
         circleCommand(scanner_, state_, store_, console_);
         break;
       case mnemonic("CP"):
-        characterMove();
+        characterMoveCommand(scanner_, state_);
         break;
       case mnemonic("DF"):
         setDefaults();
@@ -68,13 +66,13 @@ class PlotReader {
         fillTypeCommand(scanner_, state_);
         break;
       case mnemonic("DT"):
-        // The terminator does not pass through `current`, which stays "T".
-        scanner_.setLabelTerminator(scanner_.readRaw());
-        scanner_.searchAfterCommand();
+        // Reads the character after it into `current` (a mode's comma, or
+        // where the next search starts), never leaving the "T" there.
+        labelTerminatorCommand(scanner_, state_);
         break;
       case mnemonic("DI"):
       case mnemonic("DR"):
-        labelDirection();
+        labelDirectionCommand(scanner_, state_);
         break;
       case mnemonic("IN"):
         initialize();
@@ -87,8 +85,11 @@ class PlotReader {
         break;
       case mnemonic("LB"):
         scanner_.current = ' ';
-        readLabel();
+        readLabel(scanner_, state_, store_);
         state_.movePending = true;
+        break;
+      case mnemonic("LO"):
+        labelOriginCommand(scanner_, state_);
         break;
       case mnemonic("LT"):
         lineTypeCommand(scanner_, state_);
@@ -151,7 +152,7 @@ class PlotReader {
     state_.scaleX = state_.scaleY = 1;
     state_.scalingOffset = {0, 0};
     scanner_.resetLabelTerminator();
-    state_.direction = 10;
+    resetLabelSettings(state_);
     state_.tickUp = state_.tickDown = 0.005f;
     state_.lineType = -1;
     state_.patternLength = toFloat(0.04 * frameDiagonal(state_));
@@ -194,65 +195,6 @@ class PlotReader {
   void drawLineTo(double x, double y) {
     state_.target = {x, y};
     drawTo(state_, store_, console_);
-  }
-
-  // LB: one entry per line of text. A carriage return ends a line and
-  // lowers the position by two character heights; a line feed right after it
-  // is dropped. Any other character, the terminator after a carriage return
-  // included, belongs to the text.
-  void readLabel() {
-    for (;;) {
-      LabelEntry entry{std::string(), state_.position.x, state_.position.y, static_cast<double>(state_.direction),
-                       state_.charWidth, state_.charHeight};
-      bool lineEnded = false;
-      for (;;) {
-        entry.text += scanner_.current;
-        scanner_.readCharacter();
-        if (scanner_.current == kCarriageReturn) {
-          finishLabelLine(entry);
-          scanner_.readCharacter();
-          if (scanner_.current == kLineFeed) scanner_.current = ' ';
-          state_.position.y = state_.position.y - 2.0 * static_cast<double>(state_.charHeight);
-          lineEnded = true;
-          break;
-        }
-        if (scanner_.current == scanner_.labelTerminator) break;
-      }
-      if (lineEnded) continue;
-      // Printable terminators other than "!" are part of the text.
-      if (static_cast<unsigned char>(scanner_.labelTerminator) > 33) entry.text += scanner_.labelTerminator;
-      finishLabelLine(entry);
-      return;
-    }
-  }
-
-  // Removes the leading blanks, offers the line's start and far corner to the
-  // box and stores the entry.
-  void finishLabelLine(LabelEntry& entry) {
-    std::size_t first = entry.text.find_first_not_of(' ');
-    entry.text.erase(0, first == std::string::npos ? entry.text.size() : first);
-    // A label starting outside the IW window is not drawn.
-    if (!drawingWindow(state_).contains(entry.x, entry.y)) return;
-    store_.extendBounds(entry.x, entry.y);
-    double charWidth = entry.charWidth;
-    double w = charWidth + (static_cast<double>(entry.text.size()) - 1.0) * charWidth * 1.5;
-    double h = 2.0 * static_cast<double>(entry.charHeight);
-    double x = entry.x, y = entry.y;
-    switch (static_cast<int>(entry.direction)) {
-      case 10:
-        store_.extendBounds(x + w, y + h);
-        break;
-      case 0:
-        store_.extendBounds(x - w, y - h);
-        break;
-      case 1:
-        store_.extendBounds(x - h, y + w);
-        break;
-      default:
-        store_.extendBounds(x + h, y - w);
-        break;
-    }
-    store_.labels.push_back(std::move(entry));
   }
 
   // A command's last parameter, or 0 when the input ends right after the
@@ -321,35 +263,6 @@ class PlotReader {
     if (!scanner_.hasMoreParameters()) return;
     double y2 = scanner_.readNumber();
     state_.window.set(x1, y1, x2, y2);
-  }
-
-  void labelDirection() {
-    double run = scanner_.readNumber();
-    double rise = 0;
-    if (scanner_.hasMoreParameters()) {
-      rise = scanner_.readNumber();
-    } else {
-      run = 1;
-    }
-    if (run == 0) {
-      state_.direction = rise == 1 ? 1 : -1;
-    } else {
-      state_.direction = run == 1 ? 10 : 0;
-    }
-  }
-
-  void characterMove() {
-    double f = state_.direction == 10 ? 1 : -1;
-    double spaces = scanner_.readNumber();
-    if (scanner_.hasMoreParameters()) {
-      double lines = scanner_.readNumber();
-      if (lines != 0) {
-        state_.position.x += static_cast<double>(state_.charWidth) * f * spaces;
-        state_.position.y += static_cast<double>(state_.charHeight) * f * lines;
-      }
-    } else {
-      state_.position.y += static_cast<double>(state_.charHeight) * f * 2;
-    }
   }
 
   // SI (absolute, centimetres; `absolute`) and SR (percent of the P1-P2

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -21,9 +22,10 @@ struct Reading {
   std::string console;
 };
 
-Reading readPlot(std::string_view input, bool useScalingPoints = false) {
+Reading readPlot(std::string_view input, bool useScalingPoints = false, bool turnLabels = false) {
   Reading r;
   r.state.useScalingPoints = useScalingPoints;
+  r.state.turnLabels = turnLabels;
   CapturedConsole captured;
   interpretHpgl(input, r.state, r.store, captured.console);
   r.console = captured.text();
@@ -147,11 +149,17 @@ TEST(Interpreter, Labels) {
       {"DT;LBab;", "ab;"},
       {"LBone\r\ntwo\x03", "one|two"},
       {"LBone\rtwo\r\n\r\nx\x03", "one|two||x"},
-      // After a carriage return the terminator is text; the next one ends.
-      {"LBa\r\x03" "b\x03", "a|\x03" "b"},
+      // A terminator right after a carriage return ends the label there.
+      {"LBa\r\x03", "a"},
+      {"LBa\rb\r\x03", "a|b"},
       {"LB\x03", ""},
       // DF and IN restore the default terminator.
       {"DT*;DF;LBa*b\x03", "a*b"},
+      // DT's mode 1: the terminator is not printed; 0 or none as before.
+      {"DT*,1;LBabc*", "abc"},
+      {"DT*,0;LBabc*", "abc*"},
+      {"DT*,1;DF;DT*;LBabc*", "abc*"},
+      {"DT*LBabc*", "abc*"},
       {"LBtab\tand\nfeed\x03", "tab\tand\nfeed"},
   };
   for (const auto& c : cases) {
@@ -172,11 +180,12 @@ TEST(Interpreter, LabelLinesMoveDownAndNextPointMoves) {
   EXPECT_EQ(r.store.labels[1].charWidth, 75);
   EXPECT_EQ(r.store.labels[1].charHeight, 108);
   EXPECT_EQ(r.store.labels[1].direction, 10);
-  // The label leaves position at its last line, and the PD pair is a move.
+  // The PA pair is a move; relative pairs start from the cell after the
+  // last line's text (one character: 1.5 x 75 along).
   EXPECT_EQ(r.state.position.x, 200);
   EXPECT_TRUE(r.store.vectors.empty());
   Reading next = readPlot("PA100,1000;PD;LBx\r\ny\x03PR5,0,10,0;");
-  EXPECT_EQ(vectorsText(next), "(105,784)-(115,784) ");
+  EXPECT_EQ(vectorsText(next), "(217.5,784)-(227.5,784) ");
 }
 
 TEST(Interpreter, LabelBoundsByDirection) {
@@ -201,17 +210,23 @@ TEST(Interpreter, LabelBoundsByDirection) {
 }
 
 TEST(Interpreter, Directions) {
+  // The nearest axis of (run, rise): 10 in (-45, 45], 1 in (45, 135], 0
+  // beyond +-135, -1 in (-135, -45]; the angle is kept for /T.
   const struct {
     const char* input;
     double direction;
+    double angle;
   } cases[] = {
-      {"DI;", 10},     {"DI1,0;", 10},  {"DI1,1;", 10},     {"DI0,1;", 1},     {"DR0,-1;", -1},
-      {"DI0,0.5;", -1}, {"DI-1,0;", 0}, {"DR0.7,0.7;", 0}, {"DI0,1;DI;", 10},
+      {"DI;", 10, 0},         {"DI0,0;", 10, 0},     {"DI1,0;", 10, 0},      {"DI100,0;", 10, 0},
+      {"DI1,1;", 10, 45},     {"DI0,1;", 1, 90},     {"DI0,0.5;", 1, 90},    {"DR-1,1;", 1, 135},
+      {"DI-1,0;", 0, 180},    {"DI-1,-1;", 0, -135}, {"DR0,-1;", -1, -90},   {"DI1,-1;", -1, -45},
+      {"DR0.7,0.7;", 10, 45}, {"DI0,1;DI;", 10, 0},  {"DI0,1;DF;", 10, 0},   {"DI5;", 10, 0},
   };
   for (const auto& c : cases) {
     Reading r = readPlot(std::string(c.input) + "LBx\x03");
     ASSERT_EQ(r.store.labelCount(), 1);
     EXPECT_EQ(r.store.labels[0].direction, c.direction) << c.input;
+    EXPECT_NEAR(r.store.labels[0].angle, c.angle, 1e-12) << c.input;
   }
 }
 
@@ -221,12 +236,15 @@ TEST(Interpreter, CharacterMoveAndSize) {
     double x, y;
   } moves[] = {
       {"PA100,100;CP;", 100, 316},
-      {"PA100,100;CP5,0;", 100, 100},
-      {"PA100,100;CP5,1;", 475, 208},
+      // Character cells: 1.5 x 75 a space along, 2 x 108 a line across.
+      {"PA100,100;CP5,0;", 662.5, 100},
+      {"PA100,100;CP-5,0;", -462.5, 100},
+      {"PA100,100;CP5,1;", 662.5, 316},
       {"PA100,100;DI-1,0;CP;", 100, -116},
-      {"PA100,100;DI0,1;CP2,1;", -50, -8},
-      {"PA100,100;SI0.2488,0.4976;CP1,1;", 200, 300},
-      {"PA100,100;SR1,2;CP1,1;", 200, 244},
+      {"PA100,100;DI-1,0;CP1,1;", -12.5, -116},
+      {"PA100,100;DI0,1;CP2,1;", -116, 325},
+      {"PA100,100;SI0.2488,0.4976;CP1,1;", 250, 500},
+      {"PA100,100;SR1,2;CP1,1;", 250, 388},
   };
   for (const auto& c : moves) {
     Reading r = readPlot(c.input);
@@ -333,6 +351,83 @@ TEST(Interpreter, ReadingDots) {
   EXPECT_EQ(readPlot(lines(48)).console, ".");
   EXPECT_EQ(readPlot(lines(148)).console, "...");
   EXPECT_EQ(readPlot(lines(148)).state.nextVector, 150);
+}
+
+// Where a label line starts (`x`, `y`) and where it leaves the pen, for
+// "AB" with 75 x 108 cells (box 187.5 wide, a cell 112.5 along) at the pen
+// (1000, 1000).
+TEST(Interpreter, LabelPlacement) {
+  const struct {
+    const char* input;
+    double x, y, penX, penY;
+  } cases[] = {
+      {"LBAB\x03", 1000, 1000, 1225, 1000},
+      // Blanks of the file move the start; the reader's own blank does not.
+      {"LB  AB\x03", 1225, 1000, 1450, 1000},
+      {"LB \x03", 1112.5, 1000, 1112.5, 1000},
+      // A printed terminator and UTF-8 count as characters.
+      {"DT*;LBAB*", 1000, 1000, 1337.5, 1000},
+      {"DT*,1;LBAB*", 1000, 1000, 1225, 1000},
+      {"LBA\xc3\xbc\x03", 1000, 1000, 1225, 1000},
+      // A terminator after a carriage return leaves the pen on the next line.
+      {"LBAB\r\x03", 1000, 1000, 1000, 784},
+      // Label origins: left, centre, right (a) by bottom, centre, top (b).
+      {"LO2;LBAB\x03", 1000, 946, 1225, 946},
+      {"LO3;LBAB\x03", 1000, 892, 1225, 892},
+      {"LO4;LBAB\x03", 906.25, 1000, 1131.25, 1000},
+      {"LO5;LBAB\x03", 906.25, 946, 1131.25, 946},
+      {"LO9;LBAB\x03", 812.5, 892, 1037.5, 892},
+      // 11 to 19: half a cell away from the point, none in the centre.
+      {"LO11;LBAB\x03", 1037.5, 1054, 1262.5, 1054},
+      {"LO13;LBAB\x03", 1037.5, 838, 1262.5, 838},
+      {"LO15;LBAB\x03", 906.25, 946, 1131.25, 946},
+      {"LO17;LBAB\x03", 775, 1054, 1000, 1054},
+      {"LO19;LBAB\x03", 775, 838, 1000, 838},
+      // The whole line as the file has it is placed, its blanks included.
+      {"LO7;LB AB\x03", 812.5, 1000, 1037.5, 1000},
+      // Other values are ignored; LO; IN and DF restore LO1.
+      {"LO5;LO10;LO0;LO1.5;LO20;LBAB\x03", 906.25, 946, 1131.25, 946},
+      {"LO5;LO;LBAB\x03", 1000, 1000, 1225, 1000},
+      {"LO5;DF;LBAB\x03", 1000, 1000, 1225, 1000},
+      // Along and across the direction.
+      {"DI0,1;LO5;LBAB\x03", 1054, 906.25, 1054, 1131.25},
+      {"DI-1,0;LBAB\x03", 1000, 1000, 775, 1000},
+      {"DI0.7,0.7;LBAB\x03", 1000, 1000, 1225, 1000},
+  };
+  for (const auto& c : cases) {
+    Reading r = readPlot(std::string("PA1000,1000;") + c.input);
+    ASSERT_GE(r.store.labelCount(), 1) << c.input;
+    EXPECT_EQ(r.store.labels[0].x, c.x) << c.input;
+    EXPECT_EQ(r.store.labels[0].y, c.y) << c.input;
+    EXPECT_EQ(r.state.position.x, c.penX) << c.input;
+    EXPECT_EQ(r.state.position.y, c.penY) << c.input;
+  }
+  // Lines of a label go down across its direction; the next line's
+  // relative pairs start after the last one.
+  Reading up = readPlot("PA1000,1000;DI0,1;LBA\r\nBC\x03");
+  ASSERT_EQ(up.store.labelCount(), 2);
+  EXPECT_EQ(up.store.labels[1].x, 1216);
+  EXPECT_EQ(up.store.labels[1].y, 1000);
+  EXPECT_EQ(up.state.position.y, 1225);
+  // A chain of labels: each starts where the last one ended.
+  Reading chain = readPlot("PA1000,1000;LBab\x03LB c\x03PR0,0;PD10,0;");
+  EXPECT_EQ(chain.store.labels[1].x, 1337.5);
+  EXPECT_EQ(vectorsText(chain), "(1450,1000)-(1460,1000) ");
+}
+
+// With /T the label runs along its true angle and its box turns with it.
+TEST(Interpreter, TurnedLabelBox) {
+  Reading r = readPlot("PA1000,1000;DI1,1;LBAB\x03", false, true);
+  const double s = std::sqrt(0.5);
+  ASSERT_EQ(r.store.labelCount(), 1);
+  EXPECT_EQ(r.store.labels[0].angle, 45);
+  EXPECT_NEAR(r.state.position.x, 1000 + 225 * s, 1e-9);
+  EXPECT_NEAR(r.state.position.y, 1000 + 225 * s, 1e-9);
+  const Bounds& b = r.store.bounds;
+  EXPECT_NEAR(b.minX, 1000 - 216 * s, 1e-9);
+  EXPECT_NEAR(b.maxX, 1000 + 187.5 * s, 1e-9);
+  EXPECT_NEAR(b.minY, 1000, 1e-9);
+  EXPECT_NEAR(b.maxY, 1000 + (187.5 + 216) * s, 1e-9);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/number_text.h"
+#include "plotpic/label_text.h"
 #include "plotpic/picture_numbers.h"
 
 namespace hpgl::plotpic {
@@ -49,6 +50,17 @@ void appendFontPart(std::string& line, const FontStep& step, bool oldFontNames, 
 
 }  // namespace
 
+bool turnedForm(const LabelEntry& label, const ConverterSettings& settings) {
+  return settings.turnLabels && (settings.rotation != 0 || label.angle != 0);
+}
+
+double turnedAngle(const LabelEntry& label, const ConverterSettings& settings) {
+  double angle = label.angle + 90.0 * settings.rotation;
+  if (angle > 180) angle -= 360;
+  if (angle <= -180) angle += 360;
+  return angle;
+}
+
 int fontStep(double charHeight) {
   if (charHeight < static_cast<double>(kLadder[0].bound)) return 1;
   for (int step = 2; step <= 10; ++step) {
@@ -58,7 +70,7 @@ int fontStep(double charHeight) {
 }
 
 double boxWidth(const LabelEntry& label, double pictureScale) {
-  long double n = static_cast<long double>(label.text.size());
+  long double n = static_cast<long double>(characterCount(label.text));
   long double width = label.charWidth;
   long double w = ((n - 1) * width * 1.5L + width) * static_cast<long double>(pictureScale);
   return static_cast<double>(w);
@@ -71,34 +83,6 @@ std::string boxWidthText(double width) {
   std::string text = width < 0 ? "-" : "";
   appendFixedDigits(text, roundedDecimalDigits(std::fabs(width), 15));
   return text;
-}
-
-void appendTexCharacter(std::string& out, char c) {
-  switch (c) {
-    case '\\':
-      out += "\\textbackslash{}";
-      return;
-    case '^':
-      out += "\\textasciicircum{}";
-      return;
-    case '~':
-      out += "\\textasciitilde{}";
-      return;
-    case '{':
-    case '}':
-    case '$':
-    case '&':
-    case '#':
-    case '%':
-    case '_':
-      out += '\\';
-      out += c;
-      return;
-    default:
-      break;
-  }
-  auto code = static_cast<unsigned char>(c);
-  out += code < 32 || code == 127 ? ' ' : c;
 }
 
 void writeLabel(const LabelEntry& label, const PictureGeometry& geometry, const ConverterSettings& settings,
@@ -115,22 +99,34 @@ void writeLabel(const LabelEntry& label, const PictureGeometry& geometry, const 
   appendCoordinateText(line, label.x - geometry.minX, geometry.pictureScale);
   line += ',';
   appendCoordinateText(line, label.y - geometry.minY, geometry.pictureScale);
-  bool boxForm = label.direction == 10 || (label.direction == 1 && settings.rotation != 0);
-  if (boxForm) {
+  if (turnedForm(label, settings)) {
+    // A box of no size turns about its reference point, the label's start;
+    // the text overhangs it.
+    line += "){\\rotatebox{";
+    line += boxWidthText(turnedAngle(label, settings));
+    line += settings.oldFontNames ? "}{\\makebox(0,0)[bl]{" : "}{\\makebox(0,0)[bl]{\\smash{";
+    appendFontPart(line, step, settings.oldFontNames, false);
+    appendTexText(line, label.text);
+    line += settings.oldFontNames ? "}}}%" : "}}}}%";
+  } else if (label.direction == 10 || (label.direction == 1 && settings.rotation != 0)) {
     line += "){\\makebox(";
     line += boxWidthText(w);
     line += settings.oldFontNames ? ",0)[bl]{" : ",0)[bl]{\\smash{";
     appendFontPart(line, step, settings.oldFontNames, false);
-    for (char c : label.text) appendTexCharacter(line, c);
+    appendTexText(line, label.text);
     line += settings.oldFontNames ? "}}%" : "}}}%";
   } else {
     line += "){\\parbox[";
     line += label.direction == -1 ? "t" : "b";
     line += "]{1em}{";
     appendFontPart(line, step, settings.oldFontNames, true);
-    for (std::size_t i = 0; i < label.text.size(); ++i) {
-      if (i > 0) line += "\\\\";
-      appendTexCharacter(line, label.text[i]);
+    // One character per line, never a part of one.
+    const std::string_view text = label.text;
+    for (std::size_t at = 0; at < text.size();) {
+      if (at > 0) line += "\\\\";
+      std::size_t length = characterLength(text, at);
+      appendTexCharacter(line, text.substr(at, length));
+      at += length;
     }
     line += "}}%";
   }

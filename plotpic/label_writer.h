@@ -1,7 +1,8 @@
 // Labels: one \put line per label entry, holding the text in a \makebox
-// (horizontal labels) or in a narrow \parbox with one character per line
-// (the picture cannot turn text), in a font size chosen from a fixed ladder
-// by the character height. The text is escaped for TeX.
+// (horizontal labels) or in a narrow \parbox with one character per line,
+// or, with /T, in a box turned to the label's true angle; in a font size
+// chosen from a fixed ladder by the character height. The text is escaped
+// for TeX (label_text.h).
 #pragma once
 
 #include <string>
@@ -30,7 +31,10 @@ double boxWidth(const LabelEntry& label, double pictureScale);
 // trailing zeros dropped, no zero before the point (5, 3.375, .5, -1).
 std::string boxWidthText(double width);
 
-// Appends one label character in its TeX form.
-void appendTexCharacter(std::string& out, char c);
+// With /T, a label that does not run left to right on the page is set as
+// one box turned by turnedAngle: the label's angle plus the quarter turn of
+// /R, in (-180, 180] degrees.
+bool turnedForm(const LabelEntry& label, const ConverterSettings& settings);
+double turnedAngle(const LabelEntry& label, const ConverterSettings& settings);
 
 }  // namespace hpgl::plotpic

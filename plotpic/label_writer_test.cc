@@ -97,9 +97,10 @@ TEST(WriteLabel, TextIsEscapedForTex) {
   EXPECT_EQ(runLabel(box, true).file,
             "\\put(0.00,0.00){\\makebox(31,0)[bl]{\\elvrm 50\\% R\\&D \\{a\\_b\\} "
             "\\$x\\textasciicircum{}2\\textasciitilde{}\\#\\textbackslash{}}}%\r\n");
-  // Control characters are blanks; other bytes stay as they are.
+  // Control characters are blanks; a byte of Latin-1 becomes UTF-8.
   LabelEntry controls{std::string("a\tb\nc\x7f" "d\x01\xe9", 9), 0, 0, 10, 1, 2.5f};
-  EXPECT_EQ(runLabel(controls, true).file, "\\put(0.00,0.00){\\makebox(13,0)[bl]{\\elvrm a b c d \xe9}}%\r\n");
+  EXPECT_EQ(runLabel(controls, true).file,
+            "\\put(0.00,0.00){\\makebox(13,0)[bl]{\\elvrm a b c d \xc3\xa9}}%\r\n");
   // Stacked: each escaped character is one line of the box.
   LabelEntry stacked{"%\\a", 0, 0, 1, 1, 2.5f};
   EXPECT_EQ(runLabel(stacked, false).file,
@@ -166,6 +167,33 @@ TEST(BoxWidth, CharactersAsReadAtPitchOneAndAHalf) {
   EXPECT_EQ(boxWidth(label, 0.0135), expected);
   label.text = "\\%";  // escapes do not widen the box
   EXPECT_EQ(boxWidth(label, 1), static_cast<double>(1.5L * 0.1f + 0.1f));
+}
+
+TEST(WriteLabel, CharactersNotBytes) {
+  // Two characters (a two-byte and a four-byte sequence): the width of two,
+  // one character per line of the stacked form.
+  LabelEntry box{"\xc3\xbc\xf0\x9f\x98\x80", 0, 0, 10, 1, 2.5f};
+  EXPECT_EQ(runLabel(box, true).file, "\\put(0.00,0.00){\\makebox(2.5,0)[bl]{\\elvrm \xc3\xbc\xf0\x9f\x98\x80}}%\r\n");
+  box.direction = 1;
+  EXPECT_EQ(runLabel(box, true).file,
+            "\\put(0.00,0.00){\\parbox[b]{1em}{\\elvrm \\baselineskip11pt \xc3\xbc\\\\\xf0\x9f\x98\x80}}%\r\n");
+}
+
+TEST(WriteLabel, TurnedWithT) {
+  LabelEntry label{"AB", 12.5, 40, 10, 2, 2.5f, 45};
+  ConverterSettings settings;
+  settings.turnLabels = true;
+  EXPECT_TRUE(turnedForm(label, settings));
+  label.angle = 0;
+  EXPECT_FALSE(turnedForm(label, settings));  // left to right: the box form
+  settings.rotation = -1;
+  EXPECT_TRUE(turnedForm(label, settings));  // turned with the drawing
+  EXPECT_EQ(turnedAngle(label, settings), -90);
+  label.angle = 180;
+  settings.rotation = 1;
+  EXPECT_EQ(turnedAngle(label, settings), -90);
+  settings.turnLabels = false;
+  EXPECT_FALSE(turnedForm(label, settings));
 }
 
 }  // namespace

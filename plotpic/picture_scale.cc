@@ -20,9 +20,12 @@ PictureGeometry rotateAndScale(DrawingStore& store, long nextVector, const Conve
   Bounds& box = store.bounds;
   if (settings.rotation != 0) {
     if (store.labelCount() >= 1) {
-      console.line("WARNING!");
-      console.line("Labels detected and rotated output is choosen.");
-      console.line("This might not give an adequate result (TeX can't print rotated boxes)!");
+      // With /T the labels turn with the drawing: no reason to warn.
+      if (!settings.turnLabels) {
+        console.line("WARNING!");
+        console.line("Labels detected and rotated output is choosen.");
+        console.line("This might not give an adequate result (TeX can't print rotated boxes)!");
+      }
       for (LabelEntry& label : store.labels) {
         Point turned = quarterTurn(label.x, label.y, settings.rotation);
         label.x = turned.x;

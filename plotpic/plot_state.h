@@ -33,7 +33,13 @@ struct PlotState : PenState<Point> {
   Point p2{kDefaultP2.x, kDefaultP2.y};
   bool rotated = false;
   float charWidth = 75, charHeight = 108;
-  int direction = 10;  // 10, 1, 0, -1
+  int direction = 10;  // 10, 1, 0, -1: the nearest axis of the label direction
+  // The label direction (DI, DR) as a unit vector and in degrees.
+  Point labelRun{1, 0};
+  double labelAngle = 0;
+  int labelOrigin = 1;            // LO
+  bool terminatorPrinted = true;  // DT's mode
+  bool turnLabels = false;        // /T: labels run at their true angle
   float tickUp = 0.005f, tickDown = 0.005f;
   int lineType = -1;  // -1 solid, 0..6 patterned
   float patternLength = 0;

@@ -18,6 +18,7 @@ namespace {
 void convert(const ConverterSettings& settings, DrawingStore& store, Console& console) {
   PlotState state;
   state.useScalingPoints = settings.useScalingPoints;
+  state.turnLabels = settings.turnLabels;
 
   console.text("Reading " + settings.inputName);
   std::string input = readWholeFile(settings.inputName);

@@ -46,7 +46,7 @@ TEST(PlotpicReading, Cases) {
   const Case cases[] = {
       {"frame", "frame.plt", frame, {}, frameConsole, 0, "frame.pic", {}},
       {"interpreter commands: pens, labels, terminators, CP, SI, DI, XT", "commands.plt", commands, {},
-       "Reading commands.plt\n Lines of length Zero:  1 \nwidth x height: 135.00 x 135.00 mm\n"
+       "Reading commands.plt\n Lines of length Zero:  1 \nwidth x height: 135.00 x 116.80 mm\n"
        "Writing commands.pic" +
            warning + warning + warning + warning + warning + warning + "\n",
        0, "commands.pic", {}},
@@ -78,6 +78,21 @@ TEST(PlotpicReading, Cases) {
        {"\\emline{0.00}{0.00}{1}{135.00}{135.00}{2}%"}},
       {"a label's box widens the frame, its move does not", "x.plt", "PU0,0;PU1000,1000;PD2000,1000;PU0,1600;LBab\x03",
        {}, "", 0, "", {"\\begin{picture}(135.00,55.08)%", "\\emline{67.50}{0.00}{1}{135.00}{0.00}{2}%"}},
+      // /T: labels that do not run left to right are boxes turned to their
+      // angle (and with /R all of them, with no warning); a Latin-1 byte
+      // is written as UTF-8.
+      {"turned labels", "x.plt", "PA0,0;PD1000,1000;PU0,0;DI1,1;LBAB\x03" "DI;PU0,500;LBM\xfcnchen\x03", {"/T"},
+       "", 0, "",
+       {"\\put(17.89,0.00){\\rotatebox{45}{\\makebox(0,0)[bl]{\\smash{\\fontsize{25}{25} \\selectfont AB}}}}%",
+        "\\put(17.89,58.56){\\makebox(87.8345797723803,0)[bl]{\\smash{\\fontsize{25}{25} \\selectfont "
+        "M\xc3\xbcnchen}}}%"}},
+      {"turned labels turn with the drawing", "x.plt",
+       "PA0,0;PD1000,1000;PU0,0;DI1,1;LBAB\x03" "DI;PU0,500;LBM\xfcnchen\x03", {"/T", "/R"},
+       "Reading x.plt\nRotating output for  90 Degrees \nwidth x height: 135.00 x 155.62 mm\nWriting x.pic" + warning +
+           warning + "\n",
+       0, "",
+       {"\\put(135.00,20.62){\\rotatebox{135}{\\makebox(0,0)[bl]{\\smash{\\fontsize{25}{25} \\selectfont AB}}}}%",
+        "\\put(67.50,20.62){\\rotatebox{90}{"}},
       {"negative coordinates", "x.plt", "PA-500,-500;PD-100,-300;", {},
        "Reading x.plt\nwidth x height: 135.00 x 67.50 mm\nWriting x.pic\n", 0, "",
        {"\\emline{0.00}{0.00}{1}{135.00}{67.50}{2}%"}},

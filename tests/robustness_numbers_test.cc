@@ -74,7 +74,7 @@ std::vector<HostileCase> hostileCases() {
         "TL 2.147484E+09,-2.147484E+09;", "SP1;SI2147483647,-2147483648;", "SP1;DR-2147483648,2147483647;",
         "SP1;CA2147483648;", "SP1;CS-2147483648;", "SL2147483647;", "LBx" + kEtx},
        0,
-       "width x height: 135.00 x 135.00 mm",
+       "width x height: 135.00 x 180.00 mm",
        1,
        20000},
       {"sweep and chord angles 0, 0.4, -0.4, negative",
