@@ -15,6 +15,8 @@ picture file:
     more than one pen);
   - every label shows ink at its place, and texts with TeX's special
     characters come out as written;
+  - every filled area (\\polyfill) is inked inside, by its fill rule, and
+    its holes stay empty;
   - the picture's box is as large as the "width x height:" line of plotpic
     says, and the ink fills it.
 
@@ -171,6 +173,27 @@ def drawing_big():
     return "".join(out), []
 
 
+def drawing_fills():
+    """What a plotter fills and clips: a square with a hole filled by the
+    even-odd rule and the same outlines by the non-zero rule (no hole), a
+    hatched and a cross-hatched rectangle, a filled wedge, and a line, a
+    circle and a filled rectangle cut by an IW window."""
+    out = ["IN;SP1;", hpgl_frame(12000, 9000), "FT1;"]
+    square = "PD%d,%d,%d,%d,%d,%d,%d,%d;"
+    for x0, rule in ((500, "FP;"), (3500, "FP1;")):
+        out.append("PU%d,5500;PM0;" % x0 + square % (x0 + 2500, 5500, x0 + 2500, 8000,
+                                                  x0, 8000, x0, 5500))
+        out.append("PU%d,6200;" % (x0 + 700) + square % (x0 + 1800, 6200, x0 + 1800, 7300,
+                                                      x0 + 700, 7300, x0 + 700, 6200))
+        out.append("PU;PM2;" + rule + "EP;")
+    out.append("FT3,150,30;PU6800,5500;RA9000,8000;")
+    out.append("FT4,200,0;PU9500,5500;RA11500,8000;FT1;")
+    out.append("PU2000,2500;WG1500,20,250;")
+    out.append("IW4500,500,8500,4500;PU3500,1000;PD9500,4000;PU6500,2500;CI2500;")
+    out.append("PU5000,3800;RA9000,5000;IW;PU;")
+    return "".join(out), []
+
+
 DRAWINGS = {
     "slopes": drawing_slopes,
     "pens": drawing_pens,
@@ -181,6 +204,7 @@ DRAWINGS = {
     "special_characters": drawing_special_characters,
     "rotated": drawing_rotated,
     "big": drawing_big,
+    "fills": drawing_fills,
 }
 
 # Texts that must come out of the PDF as written; pdftotext finds them where
@@ -199,6 +223,7 @@ class Picture:
         self.width = self.height = None
         self.lines = []     # (x1, y1, x2, y2, thickness in pt), picture units
         self.labels = []    # dicts with x, y, form, size_pt, text, ...
+        self.fills = []     # (list of closed polygons, even-odd?), picture units
         thickness = None
         with open(path, "rb") as f:
             data = f.read().decode("latin-1")
@@ -207,7 +232,17 @@ class Picture:
         emline = re.compile(r"\\emline\{([-0-9.]+)\}\{([-0-9.]+)\}\{(\d+)\}"
                             r"\{([-0-9.]+)\}\{([-0-9.]+)\}\{(\d+)\}%$")
         point = 0
+        polyfill = re.compile(r"\\polyfill\{([+en])\}((?:\([-0-9.]+,[-0-9.]+\))+)%$")
+        parts = []
         for line in data.split("\r\n")[:-1]:
+            m = polyfill.match(line)
+            if m:
+                parts.append([(float(x), float(y)) for x, y in
+                              re.findall(r"\(([-0-9.]+),([-0-9.]+)\)", m.group(2))])
+                if m.group(1) != "+":
+                    self.fills.append((parts, m.group(1) == "e"))
+                    parts = []
+                continue
             m = emline.match(line)
             if m:
                 x1, y1, n1, x2, y2, n2 = m.groups()
@@ -495,6 +530,60 @@ def label_region(label, page):
     return x - size * 0.3, y - size * 1.2, x + size * 1.5, y + depth
 
 
+def fill_rows(fill, page, height):
+    """The pixels whose centres lie inside a fill, by its rule, as one bit
+    mask per row."""
+    polygons, even_odd = fill
+    edges = []
+    for polygon in polygons:
+        points = [page.px(x, y) for x, y in polygon]
+        for i, b in enumerate(points):
+            a = points[i - 1]
+            if a[1] != b[1]:
+                edges.append((a, b))
+    rows = [0] * height
+    if not edges:
+        return rows
+    top = max(0, int(min(min(a[1], b[1]) for a, b in edges)))
+    bottom = min(height - 1, int(max(max(a[1], b[1]) for a, b in edges)) + 1)
+    for y in range(top, bottom + 1):
+        yc = y + 0.5
+        crossings = []
+        for (ax, ay), (bx, by) in edges:
+            if min(ay, by) <= yc < max(ay, by):
+                crossings.append((ax + (yc - ay) * (bx - ax) / (by - ay),
+                                  1 if by > ay else -1))
+        crossings.sort()
+        winding = 0
+        for i in range(len(crossings) - 1):
+            winding += crossings[i][1]
+            inside = i % 2 == 0 if even_odd else winding != 0
+            if not inside:
+                continue
+            x0 = max(0, int(math.ceil(crossings[i][0] - 0.5)))
+            x1 = int(math.floor(crossings[i + 1][0] - 0.5))
+            if x1 >= x0:
+                rows[y] |= ((1 << (x1 - x0 + 1)) - 1) << x0
+    return rows
+
+
+def check_fills(pic, page, raster, tol):
+    """Ink everywhere inside each fill, at least tol pixels from its edges."""
+    for fill in pic.fills:
+        inside = fill_rows(fill, page, raster.height)
+        # Pixels whose whole neighbourhood is inside: shrink by tol.
+        outside = Raster.dilate([~r for r in inside], tol)
+        core = [r & ~o for r, o in zip(inside, outside)]
+        missing = sum(bin(c & ~raster.rows[y]).count("1") for y, c in enumerate(core))
+        total = sum(bin(c).count("1") for c in core)
+        if total == 0:
+            raise Failed("a fill is too small to check: %s" % (fill,))
+        if missing:
+            raise Failed("%d of %d pixels inside a fill have no ink: %s" %
+                         (missing, total, fill))
+    return len(pic.fills)
+
+
 def allowed_mask(pic, page, raster, tol, regions):
     groups = {}
     for line in pic.lines:
@@ -514,6 +603,9 @@ def allowed_mask(pic, page, raster, tol, regions):
         bits = ((1 << (int(x1) - max(0, int(x0)) + 1)) - 1) << max(0, int(x0))
         for y in range(max(0, int(y0)), min(raster.height, int(y1) + 1)):
             allowed[y] |= bits
+    for fill in pic.fills:
+        for y, r in enumerate(Raster.dilate(fill_rows(fill, page, raster.height), tol + 1)):
+            allowed[y] |= r
     return allowed
 
 
@@ -684,13 +776,14 @@ def main():
         check_no_stray_ink(pic, page, raster, tol, regions)
         check_labels_have_ink(pic, page, raster, regions)
         thick = check_thickness(pic, page, raster) if args.drawing == "pens" else 0
+        fills = check_fills(pic, page, raster, tol)
         check_texts(args.drawing, work)
     except Failed as failure:
         print("FAILED %s with %s: %s" % (args.drawing, args.route, failure))
         print("files in " + work)
         return 1
-    print("passed %s with %s: %d lines, %d labels, %.2f x %.2f mm%s" %
-          (args.drawing, args.route, len(pic.lines), len(pic.labels),
+    print("passed %s with %s: %d lines, %d fills, %d labels, %.2f x %.2f mm%s" %
+          (args.drawing, args.route, len(pic.lines), fills, len(pic.labels),
            console_size[0], console_size[1],
            ", %d widths measured" % thick if thick else ""))
     return 0
