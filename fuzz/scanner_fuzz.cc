@@ -1,6 +1,6 @@
 // Fuzz target for the HPGL scanner: drives every reader of both widths
-// (vectrim's float / int32 scanner and plotpic's double / double one) on
-// arbitrary bytes. Which reader runs after a mnemonic is chosen by the
+// (vectrim's float scanner with int32 coordinates, plotpic's double one),
+// the point lists and PE's encoded polylines on arbitrary bytes. Which reader runs after a mnemonic is chosen by the
 // mnemonic's letters, so the input alone steers the calls. The only failure
 // a reader may raise is the read past the end (62); every reader must
 // consume input, so a run is linear in the input.
@@ -12,6 +12,7 @@
 
 #include "common/failure.h"
 #include "fuzz/fuzz_support.h"
+#include "hpgl/encoded_polyline.h"
 #include "hpgl/number_conversion.h"
 #include "hpgl/pen_state.h"
 #include "hpgl/point_list.h"
@@ -90,11 +91,36 @@ void drive(std::string_view input, char initialCurrent) {
         case 8:
           while (scanner.hasMoreParameters()) (void)scanner.readNumber();
           break;
+        case 9: {
+          // PE's data up to its ";": every pair is finite, and the pen is up
+          // exactly when the last pair moved.
+          bool anyPair = false, lastMoved = false;
+          auto toCoordinate = [](int, double value) -> Coordinate {
+            check(std::isfinite(value));
+            if constexpr (std::is_same_v<Coordinate, std::int32_t>) {
+              return hpgl::roundToInt32(value);
+            } else {
+              return value;
+            }
+          };
+          auto onPair = [&](bool moved) {
+            return [&, moved](Coordinate x, Coordinate y) {
+              anyPair = true;
+              lastMoved = moved;
+              moveTo(x, y);
+            };
+          };
+          bool penUpBefore = pen.penUp;
+          hpgl::readEncodedPolyline(scanner, pen, toCoordinate, onPair(true), onPair(false), [](std::int64_t) {});
+          check(scanner.current == ';');
+          check(pen.penUp == (anyPair ? lastMoved : penUpBefore));
+          break;
+        }
         default:
           // No reader: the next search starts from the mnemonic's second letter.
           break;
       }
-      if (*found % 11 < 8 && *found % 11 != 6) check(scanner.offset() > start);
+      if ((*found % 11 < 8 && *found % 11 != 6) || *found % 11 == 9) check(scanner.offset() > start);
     }
   } catch (const hpgl::Failure& failure) {
     check(failure.number == hpgl::failure::kReadPastEnd);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/rounding.h"
+#include "hpgl/encoded_polyline.h"
 #include "hpgl/point_list.h"
 #include "plotpic/arcs.h"
 #include "plotpic/fills.h"
@@ -112,6 +113,9 @@ class PlotReader {
       case mnemonic("RR"):
         fillRectangleCommand(scanner_, state_, store_, console_, true);
         break;
+      case mnemonic("PE"):
+        encodedPolyline();
+        break;
       case mnemonic("RO"):
         rotationCommand(scanner_, state_);
         break;
@@ -125,7 +129,7 @@ class PlotReader {
         characterSize(false);
         break;
       case mnemonic("SP"):
-        selectPen();
+        selectPen(penFromCharacter(scanner_.readCharacter()));
         break;
       case mnemonic("TL"):
         tickLength();
@@ -183,6 +187,18 @@ class PlotReader {
     hpgl::readPointList(
         scanner_, state_, [this](int axis) { return readScaled(scanner_, axis == 0 ? state_.scaleX : state_.scaleY); },
         [this](double x, double y) { moveTo(x, y); }, [this](double x, double y) { drawLineTo(x, y); });
+  }
+
+  // PE: coordinates are user units like PA's. A pen-up pair lifts the pen,
+  // which restarts the line pattern as PU does.
+  void encodedPolyline() {
+    hpgl::readEncodedPolyline(
+        scanner_, state_, [this](int axis, double value) { return value * (axis == 0 ? state_.scaleX : state_.scaleY); },
+        [this](double x, double y) {
+          state_.patternPhase = 0;
+          moveTo(x, y);
+        },
+        [this](double x, double y) { drawLineTo(x, y); }, [this](std::int64_t pen) { selectPen(pen); });
   }
 
   // The two hooks of the point lists. A move draws nothing, so it does not
@@ -287,10 +303,12 @@ class PlotReader {
   }
 
   // SP: only the one character after the mnemonic counts ('SP12' is pen 1).
-  void selectPen() {
-    char c = scanner_.readCharacter();
-    int pen = PlotScanner::isDigit(c) ? c - '0' : 0;
-    if (pen < 1 || pen > kPenCount) return;
+  static int penFromCharacter(char c) { return PlotScanner::isDigit(c) ? c - '0' : 0; }
+
+  // SP and PE's pen select: pens beyond the plotter's are ignored.
+  void selectPen(std::int64_t selected) {
+    if (selected < 1 || selected > kPenCount) return;
+    int pen = static_cast<int>(selected);
     if (state_.firstPenPending) {
       // The first pen applies from the start of the plot.
       store_.setPenChange(1, PenChange{1, pen});

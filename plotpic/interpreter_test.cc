@@ -12,6 +12,7 @@
 #include "tests/captured_console.h"
 #include "common/failure.h"
 #include "tests/failure_number.h"
+#include "tests/polyline_encoder.h"
 
 namespace hpgl::plotpic {
 namespace {
@@ -97,6 +98,43 @@ TEST(Interpreter, BoundsStartEmpty) {
   Reading empty = readPlot("IN;SP1;");
   EXPECT_EQ(empty.store.bounds.minX, 0);
   EXPECT_EQ(empty.store.bounds.maxY, 0);
+}
+
+// PE's pairs go through the same hooks as PA's: SC factors, line types,
+// pen changes and the pen state all apply.
+TEST(Interpreter, EncodedPolylines) {
+  using testing::encodeNumber;
+  using testing::encodePair;
+  const struct {
+    std::string input;
+    const char* vectors;
+  } cases[] = {
+      {"SC0,100,0,100;PE<=" + encodePair(1, 1) + encodePair(1, 1) + ";", "(100,72)-(200,144) "},
+      {"PA5,5;PE7" + encodePair(-5, 10, true) + "<" + encodePair(0, 10, true) + encodePair(5, 0, true) + ";",
+       "(5,5)-(0,15) (0,25)-(5,25) "},
+      // After PE the pen is down when the last pair drew, up when it moved.
+      {"PE" + encodePair(10, 0) + ";PA20,0;", "(0,0)-(10,0) (10,0)-(20,0) "},
+      {"PD;PE<" + encodePair(10, 0) + ";PA20,0;", ""},
+      // The capital letters of the data are digits, not commands.
+      {"PE" + encodePair(1, 0) + "PUSP2PA;PA5,0;", "(0,0)-(1,0) (1,0)-(5,0) "},
+      {"PE;PA5,0;", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(vectorsText(readPlot(c.input)), c.vectors) << c.input;
+
+  // ":" selects a pen like SP; the next pair still draws, as on a plotter.
+  Reading pens = readPlot("PE:" + encodeNumber(2) + encodePair(10, 0) + ":" + encodeNumber(3) + encodePair(10, 0) +
+                          ":" + encodeNumber(9) + ";");
+  EXPECT_EQ(vectorsText(pens), "(0,0)-(10,0) (10,0)-(20,0) ");
+  ASSERT_EQ(pens.store.penChangeCount, 2);
+  EXPECT_EQ(pens.store.penChange(1).pen, 2);
+  EXPECT_EQ(pens.store.penChange(2).pen, 3);
+  EXPECT_EQ(pens.store.penChange(2).firstVector, 3);
+
+  // A patterned line is cut into dashes; a pen-up pair restarts the pattern.
+  Reading dashed = readPlot("LT2;PE" + encodePair(1000, 0) + ";");
+  EXPECT_GT(dashed.store.vectors.size(), 1u);
+  Reading lifted = readPlot("LT2;PE" + encodePair(50, 0) + "<" + encodePair(0, 100) + ";");
+  EXPECT_EQ(lifted.state.patternPhase, 0);
 }
 
 TEST(Interpreter, PenChanges) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/polyline_encoder.h"
 #include "tests/vectrim_test_support.h"
 
 namespace hpgl::testing {
@@ -151,6 +152,43 @@ TEST(VectrimReading, PenSelection) {
     }
     runCase(c);
   }
+}
+
+// PE's lines go into the line table like those of the point lists.
+TEST(VectrimReading, EncodedPolylines) {
+  using testing::encodeNumber;
+  using testing::encodePair;
+  const Case cases[] = {
+      {"moves, draws, absolute and relative pairs",
+       "PE<=" + encodePair(100, 100) + encodePair(50, 0) + encodePair(0, 50) + "<" + encodePair(10, 10) +
+           encodePair(-10, 0) + ";",
+       {},
+       {"PU100,100;PD150,100", "PU150,100;PD150,150", "PU150,160;PD160,160"},
+       3},
+      {"base 32", "PE7" + encodePair(-5, 7, true) + ";", {}, {"PU-5,7;PD0,0"}, 1},
+      {"fractional bits", "PE>" + encodeNumber(1) + encodePair(3, 0) + encodePair(3, 0) + ";", {},
+       {"PU0,0;PD1.5,0", "PU1.5,0;PD3,0"}, 2},
+      // The pen stays down after a drawing pair; the data's capitals are digits.
+      {"pen down after PE", "PE" + encodePair(5, 5) + "PD;PA20,20;", {}, {"PU0,0;PD5,5", "PU5,5;PD20,20"}, 2},
+      {"PE; changes nothing", "PE;PA5,5;", {}, {}, 0},
+  };
+  for (const Case& c : cases) runCase(c);
+
+  // ":" selects and announces a pen as SP does.
+  std::string outputs[2], consoles[2];
+  const std::string inputs[2] = {
+      "PE:" + encodeNumber(2) + encodePair(10, 0) + ":" + encodeNumber(3) + encodePair(0, 10) + ";",
+      "SP2;PD10,0;SP3;PD10,10;"};
+  for (int i = 0; i < 2; ++i) {
+    std::string dir = makeScratchDir();
+    writeFile(dir + "/in.plt", inputs[i]);
+    consoles[i] = maskedSeconds(runProgram(kVectrim, {"in.plt", "out.plt"}, dir).console);
+    outputs[i] = readFile(dir + "/out.plt");
+    std::filesystem::remove_all(dir);
+  }
+  EXPECT_EQ(outputs[0], outputs[1]);
+  EXPECT_EQ(consoles[0], consoles[1]);
+  EXPECT_NE(consoles[0].find(" 2 different Pen(s) announced\n"), std::string::npos) << consoles[0];
 }
 
 // A dot for every 50th line slot: when the next free slot reaches 50, 100...

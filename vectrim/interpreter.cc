@@ -8,6 +8,7 @@
 
 #include "common/number_text.h"
 #include "common/rounding.h"
+#include "hpgl/encoded_polyline.h"
 #include "hpgl/number_conversion.h"
 #include "hpgl/pen_state.h"
 #include "hpgl/plotter.h"
@@ -141,6 +142,9 @@ class Interpreter {
       case mnemonic("LT"):
         lineType_ = table_.lineTypes.number(parameterText());
         break;
+      case mnemonic("PE"):
+        encodedPolyline();
+        break;
       case mnemonic("RO"): {
         std::string line = "RO";
         appendInteger(line, scanner_.readInteger());
@@ -164,7 +168,7 @@ class Interpreter {
         break;
       }
       case mnemonic("SP"):
-        selectPen();
+        selectPen(penFromCharacter(scanner_.readCharacter()));
         break;
       case mnemonic("TL"):
         tickLength();
@@ -224,8 +228,19 @@ class Interpreter {
   void pointList() {
     readPointList(
         scanner_, penState_, [this](int) { return finite(scanner_.readNumber()); },
-        [this](float x, float y) { penState_.position = {x, y}; }, [this](float x, float y) { draw(x, y); });
+        [this](float x, float y) { moveTo(x, y); }, [this](float x, float y) { draw(x, y); });
   }
+
+  // PE: its lines are pen-down vectors like those of the point lists; a
+  // value is kept as the 32-bit number that readNumber would give.
+  void encodedPolyline() {
+    readEncodedPolyline(
+        scanner_, penState_, [](int, double value) { return finite(toFloat(value)); },
+        [this](float x, float y) { moveTo(x, y); }, [this](float x, float y) { draw(x, y); },
+        [this](std::int64_t pen) { selectPen(pen); });
+  }
+
+  void moveTo(float x, float y) { penState_.position = {x, y}; }
 
   void draw(float x, float y) {
     if (x == penState_.position.x && y == penState_.position.y) {
@@ -354,10 +369,13 @@ class Interpreter {
     out_.writeLine(line + ";");
   }
 
-  void selectPen() {
-    char s = scanner_.readCharacter();
-    double value = static_cast<double>(toFloat(convertNumberText(std::string_view(&s, 1))));
-    std::int32_t pen = roundToInt32(value);
+  // SP reads one character, converted like a number text.
+  static std::int32_t penFromCharacter(char s) {
+    return roundToInt32(static_cast<double>(toFloat(convertNumberText(std::string_view(&s, 1)))));
+  }
+
+  // SP and PE's pen select: a pen beyond the plotter's is pen 1.
+  void selectPen(std::int64_t pen) {
     pen_ = static_cast<std::int16_t>(pen < 1 || pen > kPenCount ? 1 : pen);
     table_.penCounters[static_cast<std::size_t>(pen_)] = -1;
     penState_.movePending = true;
