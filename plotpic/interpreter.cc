@@ -128,6 +128,9 @@ class PlotReader {
       case mnemonic("SR"):
         characterSize(false);
         break;
+      case mnemonic("SM"):
+        symbolMode();
+        break;
       case mnemonic("SP"):
         selectPen(penFromCharacter(scanner_.readCharacter()));
         break;
@@ -162,6 +165,7 @@ class PlotReader {
     state_.patternLength = toFloat(0.04 * frameDiagonal(state_));
     state_.fillType = 1;
     state_.hatch[0] = state_.hatch[1] = HatchStyle{};
+    state_.symbol = 0;
     relativeDefaultSize();
   }
 
@@ -207,10 +211,30 @@ class PlotReader {
   void moveTo(double x, double y) {
     if (state_.polygon.recording()) state_.polygon.moveTo({x, y});
     state_.position = {x, y};
+    drawSymbol(x, y);
   }
   void drawLineTo(double x, double y) {
     state_.target = {x, y};
     drawTo(state_, store_, console_);
+    drawSymbol(x, y);
+  }
+
+  // In symbol mode every point of a point list gets the symbol, centred on
+  // it, in the current size; the pen stays on the point. Polygon mode draws
+  // nothing, symbols included.
+  void drawSymbol(double x, double y) {
+    if (state_.symbol == 0 || state_.polygon.recording()) return;
+    placeLabelLine(state_, store_, std::string(1, state_.symbol), 0, Point{x, y}, 5);
+  }
+
+  // SM: the one character after "SM" is the symbol; ";", a blank or a
+  // control character ends symbol mode.
+  void symbolMode() {
+    char c = scanner_.exhausted() ? ';' : scanner_.readRaw();
+    auto code = static_cast<unsigned char>(c);
+    bool printable = (code > 32 && code < 127) || code > 160;
+    state_.symbol = printable && c != ';' ? c : 0;
+    scanner_.searchAfterCommand();
   }
 
   // A command's last parameter, or 0 when the input ends right after the

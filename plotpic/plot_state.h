@@ -57,6 +57,7 @@ struct PlotState : PenState<Point> {
   int fillType = 1;     // FT: 3 and 4 hatch, every other type is solid
   HatchStyle hatch[2];  // of fill types 3 and 4
   ClipWindow window;    // IW
+  char symbol = 0;      // SM: drawn at every point of a point list; 0 is off
   PolygonBuffer polygon;
 };
 

@@ -1,6 +1,6 @@
 // End-to-end tests of the plotter commands beyond lines and labels: polygon
 // mode and its fills (PM, FP, EP), fill types (FT), rectangles and wedges
-// (EA, ER, RA, RR, EW, WG) and the IW window. Each case is an HPGL text
+// (EA, ER, RA, RR, EW, WG), the IW window and symbol mode (SM). Each case is an HPGL text
 // after "IP0,0,1350,1350;", converted with /I so that the frame fixes the
 // scale (1 picture unit = 10 plotter units), and the picture lines that
 // follow \begin{picture}, byte for byte.
@@ -203,6 +203,29 @@ TEST(PlotpicPlotterCommands, Window) {
         "\\emline{0.00}{10.00}{3}{15.00}{10.00}{4}%",
         "\\emline{0.00}{20.00}{5}{15.00}{20.00}{6}%",
         "\\emline{0.00}{50.00}{7}{0.10}{50.00}{8}%"}},
+  };
+  for (const Case& c : cases) expectPicture(c);
+}
+
+// SM.
+TEST(PlotpicPlotterCommands, SymbolMode) {
+  const Case cases[] = {
+      {"a centred symbol on every point of PA, PR, PU and PD, in the current size; SM; ends it",
+       "SI0.05,0.05;SM*;PU100,100;PR100,0;PD0,100;PA300,300;SM;PA400,400;",
+       {"\\put(9.00,9.00){\\makebox(2.00964622497559,0)[bl]{\\smash{\\fontsize{9}{9} \\selectfont *}}}%",
+        "\\put(19.00,9.00){\\makebox(2.00964622497559,0)[bl]{\\smash{\\fontsize{9}{9} \\selectfont *}}}%",
+        "\\put(19.00,19.00){\\makebox(2.00964622497559,0)[bl]{\\smash{\\fontsize{9}{9} \\selectfont *}}}%",
+        "\\put(29.00,29.00){\\makebox(2.00964622497559,0)[bl]{\\smash{\\fontsize{9}{9} \\selectfont *}}}%",
+        "\\emline{20.00}{10.00}{1}{20.00}{20.00}{2}%",
+        "\\emline{20.00}{20.00}{3}{30.00}{30.00}{4}%",
+        "\\emline{30.00}{30.00}{5}{40.00}{40.00}{6}%"}},
+      {"the symbol is the one character after SM; IN ends symbol mode",
+       "SI0.05,0.05;SMY PU500,500;IN;IP0,0,1350,1350;PU600,600;",
+       {"\\put(49.00,49.00){\\makebox(2.00964622497559,0)[bl]{\\smash{\\fontsize{9}{9} \\selectfont Y}}}%"}},
+      {"no symbols in polygon mode; a symbol centred outside the IW window is dropped",
+       "SI0.05,0.05;SMx;PU100,100;PM0;PD200,100;PM2;IW0,0,300,300;PU290,200;PU320,200;",
+       {"\\put(9.00,9.00){\\makebox(2.00964622497559,0)[bl]{\\smash{\\fontsize{9}{9} \\selectfont x}}}%",
+        "\\put(28.00,19.00){\\makebox(2.00964622497559,0)[bl]{\\smash{\\fontsize{9}{9} \\selectfont x}}}%"}},
   };
   for (const Case& c : cases) expectPicture(c);
 }

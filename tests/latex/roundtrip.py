@@ -173,11 +173,12 @@ def drawing_big():
     return "".join(out), []
 
 
-def drawing_fills():
-    """What a plotter fills and clips: a square with a hole filled by the
-    even-odd rule and the same outlines by the non-zero rule (no hole), a
-    hatched and a cross-hatched rectangle, a filled wedge, and a line, a
-    circle and a filled rectangle cut by an IW window."""
+def drawing_plotter_commands():
+    """What a plotter fills, clips and marks: a square with a hole filled by
+    the even-odd rule and the same outlines by the non-zero rule (no hole), a
+    hatched and a cross-hatched rectangle, a filled wedge, a line, a circle
+    and a filled rectangle cut by an IW window, and symbols (SM) on the
+    points of a polyline."""
     out = ["IN;SP1;", hpgl_frame(12000, 9000), "FT1;"]
     square = "PD%d,%d,%d,%d,%d,%d,%d,%d;"
     for x0, rule in ((500, "FP;"), (3500, "FP1;")):
@@ -191,6 +192,7 @@ def drawing_fills():
     out.append("PU2000,2500;WG1500,20,250;")
     out.append("IW4500,500,8500,4500;PU3500,1000;PD9500,4000;PU6500,2500;CI2500;")
     out.append("PU5000,3800;RA9000,5000;IW;PU;")
+    out.append("SI0.2,0.3;SM*;PU9500,1000;PD10500,2000,11500,1000;PU;SMo;PA10500,3500;SM;")
     return "".join(out), []
 
 
@@ -204,7 +206,7 @@ DRAWINGS = {
     "special_characters": drawing_special_characters,
     "rotated": drawing_rotated,
     "big": drawing_big,
-    "fills": drawing_fills,
+    "plotter_commands": drawing_plotter_commands,
 }
 
 # Texts that must come out of the PDF as written; pdftotext finds them where
