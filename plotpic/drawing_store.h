@@ -63,6 +63,12 @@ class DrawingStore {
   static constexpr std::size_t kMaxVectors = 10'000'000;
   // The limit of this store (the fuzz target sets a smaller one).
   std::size_t maxVectors = kMaxVectors;
+  // Vectors that the IW window cut away entirely, and the points of the
+  // solid fills: they count towards the limit with the stored vectors, since
+  // making (and writing) them takes the same time.
+  std::size_t clippedVectors = 0;
+  std::size_t fillPoints = 0;
+  bool full() const { return vectors.size() + clippedVectors + fillPoints >= maxVectors; }
 
   DrawingStore();
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/failure.h"
 #include "common/rounding.h"
 #include "plotpic/arcs.h"
 
@@ -42,6 +43,8 @@ std::vector<Point> fillOutline(const std::vector<Point>& points, const ClipWindo
 
 void solidFill(std::vector<std::vector<Point>> outlines, bool nonZero, PlotState& state, DrawingStore& store) {
   for (const auto& outline : outlines) {
+    if (store.full()) raiseFailure(failure::kNotEnoughMemory);
+    store.fillPoints += outline.size();
     for (const Point& p : outline) store.extendBounds(p.x, p.y);
   }
   store.fills.push_back(FillEntry{state.nextVector, store.penChangeCount, nonZero, std::move(outlines)});

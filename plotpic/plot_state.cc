@@ -13,12 +13,13 @@ void storeVector(PlotState& state, DrawingStore& store, Console& console) {
   }
   // Only the part inside the IW window is drawn; the pen still goes on to
   // the target.
+  if (store.full()) raiseFailure(failure::kNotEnoughMemory);
   Point start = state.position, end = state.target;
   if (!drawingWindow(state).clipLine(start, end)) {
+    ++store.clippedVectors;
     state.position = state.target;
     return;
   }
-  if (store.vectors.size() >= store.maxVectors) raiseFailure(failure::kNotEnoughMemory);
   // Only what is drawn widens the box, so both ends are offered here: moves
   // do not widen it.
   store.extendBounds(start.x, start.y);
