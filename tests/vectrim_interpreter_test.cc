@@ -68,6 +68,10 @@ TEST(VectrimReading, PointLists) {
       {"a lone last coordinate is dropped", "PD10,20,30;PA40,20;", {}, {"PU0,0;PD10,20", "PU10,20;PD40,20"}, 2},
       {"pairs that are no command", "XPA10,10;pd20,20;PD20,20;", {}, {"PU10,10;PD20,20"}, 1},
       {"a final capital letter ends reading", "PA10,10;PD20,20;X", {}, {"PU10,10;PD20,20"}, 1},
+      // A relative pair stops at the edge of the range that values read
+      // saturate to, so that the output reads back as the same lines.
+      {"relative pairs stop at the edge", "PA-2147483648,0;PD;PR-1000,0,0,5;", {},
+       {"PU-2147483648,0;PD-2147483648,5"}, 1, 0, 1},
       {"a number running to the end loses its last digit", "PD10,123", {}, {"PU0,0;PD10,12"}, 1},
   };
   for (const Case& c : cases) runCase(c);

@@ -240,9 +240,13 @@ class Interpreter {
         [this](std::int64_t pen) { selectPen(pen); });
   }
 
-  void moveTo(float x, float y) { penState_.position = {x, y}; }
+  // The hooks of the point lists and PE. Relative pairs can carry the pen
+  // beyond the range of the values read; it stops at the edge, as a value
+  // read there does, so that the output reads back as the same lines.
+  void moveTo(float x, float y) { penState_.position = {finite(x), finite(y)}; }
 
-  void draw(float x, float y) {
+  void draw(float toX, float toY) {
+    float x = finite(toX), y = finite(toY);
     if (x == penState_.position.x && y == penState_.position.y) {
       ++result_.zeroLengthCount;
       return;
