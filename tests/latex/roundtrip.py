@@ -14,7 +14,9 @@ picture file:
   - the lines are as thick as the picture file asks (where the drawing has
     more than one pen);
   - every label shows ink at its place, and texts with TeX's special
-    characters come out as written;
+    characters and Latin-1 bytes come out as written;
+  - labels placed by LO lie where their origin says, and turned labels (/T)
+    are found by pdftotext and have their ink along their angle;
   - every filled area (\\polyfill) is inked inside, by its fill rule, and
     its holes stay empty;
   - the picture's box is as large as the "width x height:" line of plotpic
@@ -30,6 +32,7 @@ import re
 import shutil
 import subprocess
 import sys
+import unicodedata
 
 SKIP = 77
 MARGIN_MM = 4.0
@@ -196,6 +199,55 @@ def drawing_plotter_commands():
     return "".join(out), []
 
 
+LATIN1_TEXTS = [b"M\xfcnchen", b"Stra\xdfe", b"\xabGuillemets\xbb", b"\xd0\xde\xf0\xfe",
+                b"a\x85b", b"\xc3\xa9t\xc3\xa9"]
+
+
+def drawing_latin1():
+    """Labels holding Latin-1 bytes (also the letters that OT1 lacks), a C1
+    control byte and valid UTF-8, in the box form and stacked."""
+    out = [b"IN;SP1;", hpgl_frame(10000, 8000).encode(), b"SI0.3,0.42;"]
+    for i, t in enumerate(LATIN1_TEXTS):
+        out.append(b"PU400,%d;LB%s\x03" % (7400 - 1000 * i, t))
+    out.append(b"DI0,1;PU8000,1000;LB\xe4\xf6\xfc\x03")
+    return b"".join(out), []
+
+
+# (label origin, point): a cross marks each point.
+LABEL_ORIGINS = [(1, (1500, 6500)), (4, (5000, 6500)), (7, (8500, 6500)),
+                 (2, (1500, 4000)), (5, (5000, 4000)), (8, (8500, 4000)),
+                 (13, (1500, 1500)), (16, (5000, 1500)), (19, (8500, 1500))]
+
+
+def drawing_label_origin():
+    """Labels placed by LO relative to marked points: left, centred and
+    right of them, at the bottom, centre and top."""
+    out = ["IN;SP1;", hpgl_frame(10000, 8000), "SI0.3,0.42;"]
+    for origin, (x, y) in LABEL_ORIGINS:
+        out.append("PU%d,%d;PD%d,%d;PU%d,%d;PD%d,%d;" % (x - 150, y, x + 150, y, x, y - 150, x, y + 150))
+        out.append("PU%d,%d;LO%d;LBText\x03" % (x, y, origin))
+    return "".join(out), []
+
+
+TURNED_ANGLES = [(0, "Zero"), (30, "Thirty"), (90, "Ninety"), (135, "Hundred"),
+                 (180, "Half"), (-60, "Minus")]
+
+
+def drawing_turned():
+    """Labels at true angles with /T, spread around a centre."""
+    out = ["IN;SP1;", hpgl_frame(12000, 12000), "SI0.3,0.42;"]
+    for angle, word in TURNED_ANGLES:
+        r = math.radians(angle)
+        x, y = 6000 + round(1200 * math.cos(r)), 6000 + round(1200 * math.sin(r))
+        out.append("PU%d,%d;DI%.6f,%.6f;LB%s\x03" % (x, y, math.cos(r), math.sin(r), word))
+    return "".join(out), ["/T"]
+
+
+def drawing_turned_rotated():
+    text, options = drawing_turned()
+    return text, options + ["/R"]
+
+
 DRAWINGS = {
     "slopes": drawing_slopes,
     "pens": drawing_pens,
@@ -207,6 +259,10 @@ DRAWINGS = {
     "rotated": drawing_rotated,
     "big": drawing_big,
     "plotter_commands": drawing_plotter_commands,
+    "latin1": drawing_latin1,
+    "label_origin": drawing_label_origin,
+    "turned": drawing_turned,
+    "turned_rotated": drawing_turned_rotated,
 }
 
 # Texts that must come out of the PDF as written; pdftotext finds them where
@@ -215,6 +271,13 @@ DRAWINGS = {
 EXTRACTED_TEXTS = {"special_characters": ["50% off", "R&D", "#1", "$5", "{b}",
                                           "c\\d"],
                    "labels": ["Size 5", "Two", "lines"]}
+# Texts found in the content's order (pdftotext -raw), blanks and line breaks
+# removed: turned labels come out glyph by glyph. The guillemets of the
+# 8-bit engines' bitmap fonts carry no names, so they are not looked for.
+RAW_TEXTS = {"latin1": ["M\u00fcnchen", "Stra\u00dfe", "Guillemets", "\u00d0\u00de\u00f0\u00fe", "ab",
+                        "\u00e9t\u00e9", "\u00e4\u00f6\u00fc"],
+             "turned": [word for _, word in TURNED_ANGLES],
+             "turned_rotated": [word for _, word in TURNED_ANGLES]}
 
 # ---------------------------------------------------------------- the picture file
 
@@ -298,6 +361,17 @@ def parse_label(line):
         label["form"] = "box"
         label["width"] = float(box.group(1))
         label["chars"] = len(re.sub(r"\\text[a-z]+\{\}|\\.", "x", box.group(2)))
+    elif body.startswith("\\rotatebox{"):
+        turned = re.match(r"\\rotatebox\{([-0-9.]+)\}\{\\makebox\([-0-9.]+,0\)\[bl\]\{(?:\\smash\{)?"
+                          r"(?:\\fontsize\{\d+\}\{\d+\} \\selectfont |\\[a-z]+rm )"
+                          r"(.*?)\}\}\}?$", body)
+        if not turned:
+            raise Failed("unreadable turned label: " + line)
+        label["form"] = "turned"
+        label["angle"] = float(turned.group(1))
+        text = turned.group(2).encode("latin-1").decode("utf-8", "replace")
+        label["text"] = text
+        label["chars"] = len(re.sub(r"\\text[a-z]+\{\}|\\.", "x", text))
     else:
         stack = re.match(r"\\parbox\[([bt])\]\{1em\}\{", body)
         if not stack:
@@ -382,7 +456,8 @@ def compile_document(route, work, tex_dir, big):
         status, out = run(["dvips", "-q", "-o", "doc.ps", "doc.dvi"], work, env)
         if status != 0:
             raise Failed("dvips failed: " + out)
-        status, out = run(["ps2pdf", "doc.ps", "doc.pdf"], work, env)
+        # Ghostscript would turn a page whose text mostly runs upwards.
+        status, out = run(["ps2pdf", "-dAutoRotatePages=/None", "doc.ps", "doc.pdf"], work, env)
         if status != 0:
             raise Failed("ps2pdf failed: " + out)
     warnings = [l for l in log.splitlines()
@@ -521,6 +596,14 @@ def label_region(label, page):
     size = page.pt(label["size_pt"])
     x, y = page.px(label["x"], label["y"])
     chars = max(1, label["chars"])
+    if label["form"] == "turned":
+        # The box turned about its start (y upwards on the page).
+        a = math.radians(label["angle"])
+        length = chars * size * 0.75 + size
+        corners = [(u, v) for u in (-size * 0.3, length) for v in (-size * 0.4, size * 1.1)]
+        xs = [x + u * math.cos(a) - v * math.sin(a) for u, v in corners]
+        ys = [y - (u * math.sin(a) + v * math.cos(a)) for u, v in corners]
+        return min(xs), min(ys), max(xs), max(ys)
     if label["form"] == "box":
         width = max(label["width"] * page.scale, chars * size * 0.75)
         return x - size * 0.3, y - size * 1.0, x + width + size, y + size * 0.5
@@ -711,6 +794,92 @@ def check_texts(drawing, work):
         raise Failed("texts missing from the PDF: %s; it holds %r" % (missing, out))
 
 
+def check_raw_texts(drawing, work):
+    wanted = RAW_TEXTS.get(drawing)
+    if not wanted:
+        return
+    status, out = run(["pdftotext", "-raw", "doc.pdf", "-"], work)
+    if status != 0:
+        raise Failed("pdftotext failed: " + out)
+    # Accents set over their letter (OT1) come out as combining characters.
+    text = unicodedata.normalize("NFC", re.sub(r"\s+", "", out.encode("latin-1").decode("utf-8", "replace")))
+    missing = [t for t in wanted if t not in text]
+    if missing:
+        raise Failed("texts missing from the PDF: %s; it holds %r" % (missing, text))
+
+
+def label_ink(label_box, pic, page, raster, tol):
+    """The ink pixels (x, y) in a label's region that belong to no line."""
+    x0, y0, x1, y1 = (int(v) for v in label_box)
+    lines = [0] * raster.height
+    for line in pic.lines:
+        for x, y in samples(page, line, 0.5):
+            xi, yi = int(x), int(y)
+            if 0 <= yi < raster.height and xi >= 0:
+                lines[yi] |= 1 << xi
+    near_lines = Raster.dilate(lines, tol + 2)
+    points = []
+    for y in range(max(0, y0), min(raster.height, y1 + 1)):
+        row = raster.rows[y] & ~near_lines[y]
+        for x in range(max(0, x0), x1 + 1):
+            if (row >> x) & 1:
+                points.append((x, y))
+    return points
+
+
+def check_label_origins(pic, page, raster, regions, tol):
+    """Each label lies left of, around or right of its point, and above,
+    around or below it, as its LO says."""
+    if len(pic.labels) != len(LABEL_ORIGINS):
+        raise Failed("%d labels, %d expected" % (len(pic.labels), len(LABEL_ORIGINS)))
+    for label, region, (origin, (x, y)) in zip(pic.labels, regions, LABEL_ORIGINS):
+        # The label's own region, widened so that a misplaced label is seen.
+        size = page.pt(label["size_pt"])
+        wide = (region[0] - 4 * size, region[1] - 2 * size, region[2] + 4 * size, region[3] + 2 * size)
+        ink = label_ink(wide, pic, page, raster, tol)
+        if not ink:
+            raise Failed("no ink near the label of LO%d" % origin)
+        # The point in pixels: the drawing is 10000 x 8000 plotter units.
+        px, py = page.px(x * pic.width / 10000, y * pic.height / 8000)
+        left, right = min(p[0] for p in ink), max(p[0] for p in ink)
+        top, bottom = min(p[1] for p in ink), max(p[1] for p in ink)
+        m = origin - 10 if origin > 10 else origin
+        a, b = (m - 1) // 3, (m - 1) % 3
+        ok_x = [left >= px - tol, left < px < right, right <= px + tol][a]
+        ok_y = [bottom <= py + tol, top < py < bottom, top >= py - tol][b]
+        if not (ok_x and ok_y):
+            raise Failed("the label of LO%d spans pixels %d-%d x %d-%d, its point is at %.0f, %.0f" %
+                         (origin, left, right, top, bottom, px, py))
+
+
+def check_turned(pic, page, raster, regions, tol, quarter_turn):
+    """Each turned label's ink runs along its angle, from its start."""
+    if len(pic.labels) != len(TURNED_ANGLES):
+        raise Failed("%d labels, %d expected" % (len(pic.labels), len(TURNED_ANGLES)))
+    for label, region, (angle, word) in zip(pic.labels, regions, TURNED_ANGLES):
+        want = (angle + quarter_turn + 180) % 360 - 180
+        if want == 0 and label.get("form") == "box":
+            continue  # left to right: no turn needed
+        if label.get("form") != "turned" or abs((label["angle"] - want + 180) % 360 - 180) > 1e-3:
+            raise Failed("label %s written as %s, %s degrees expected" % (word, label, want))
+        ink = label_ink(region, pic, page, raster, tol)
+        if len(ink) < 20:
+            raise Failed("too little ink at the turned label %s" % word)
+        n = len(ink)
+        mx = sum(p[0] for p in ink) / n
+        my = sum(-p[1] for p in ink) / n
+        sxx = sum((p[0] - mx) ** 2 for p in ink) / n
+        syy = sum((-p[1] - my) ** 2 for p in ink) / n
+        sxy = sum((p[0] - mx) * (-p[1] - my) for p in ink) / n
+        axis = math.degrees(0.5 * math.atan2(2 * sxy, sxx - syy))
+        off = abs((axis - want + 90) % 180 - 90)
+        ax, ay = page.px(label["x"], label["y"])
+        along = (mx - ax) * math.cos(math.radians(want)) + (my + ay) * math.sin(math.radians(want))
+        if off > 12 or along <= 0:
+            raise Failed("the ink of %s runs at %.1f degrees, %.1f pixels from its start along %s degrees" %
+                         (word, axis, along, want))
+
+
 # ---------------------------------------------------------------- main
 
 def tools_missing(route):
@@ -727,7 +896,7 @@ def tools_missing(route):
 def convert(plotpic, drawing, work):
     hpgl, options = DRAWINGS[drawing]()
     with open(os.path.join(work, "drawing.plt"), "wb") as f:
-        f.write(hpgl.encode("latin-1"))
+        f.write(hpgl if isinstance(hpgl, bytes) else hpgl.encode("latin-1"))
     status, console = run([plotpic, "drawing.plt", "drawing.pic"] + options, work)
     if status != 0:
         raise Failed("plotpic ended with status %d:\n%s" % (status, console))
@@ -780,6 +949,11 @@ def main():
         thick = check_thickness(pic, page, raster) if args.drawing == "pens" else 0
         fills = check_fills(pic, page, raster, tol)
         check_texts(args.drawing, work)
+        check_raw_texts(args.drawing, work)
+        if args.drawing == "label_origin":
+            check_label_origins(pic, page, raster, regions, tol)
+        if args.drawing.startswith("turned"):
+            check_turned(pic, page, raster, regions, tol, 90 if args.drawing == "turned_rotated" else 0)
     except Failed as failure:
         print("FAILED %s with %s: %s" % (args.drawing, args.route, failure))
         print("files in " + work)
