@@ -219,6 +219,11 @@ TEST(PlotpicPlotterCommands, SymbolMode) {
         "\\emline{20.00}{10.00}{1}{20.00}{20.00}{2}%",
         "\\emline{20.00}{20.00}{3}{30.00}{30.00}{4}%",
         "\\emline{30.00}{30.00}{5}{40.00}{40.00}{6}%"}},
+      {"the points of an encoded polyline (PE) get symbols too",
+       "SI0.05,0.05;SM*;PE7<=GeGeGe_;",
+       {"\\put(9.00,9.00){\\makebox(2.00964622497559,0)[bl]{\\smash{\\fontsize{9}{9} \\selectfont *}}}%",
+        "\\put(19.00,9.00){\\makebox(2.00964622497559,0)[bl]{\\smash{\\fontsize{9}{9} \\selectfont *}}}%",
+        "\\emline{10.00}{10.00}{1}{20.00}{10.00}{2}%"}},
       {"the symbol is the one character after SM; IN ends symbol mode",
        "SI0.05,0.05;SMY PU500,500;IN;IP0,0,1350,1350;PU600,600;",
        {"\\put(49.00,49.00){\\makebox(2.00964622497559,0)[bl]{\\smash{\\fontsize{9}{9} \\selectfont Y}}}%"}},
@@ -251,6 +256,12 @@ TEST(PlotpicPlotterCommands, FillsAmongPenChanges) {
                     "PD500,0;SP4;PU600,0;RA700,100;SP5;",
                     {"/I", "/P0.10.20.30.40.50.6"}),
             expected);
+}
+
+// /R turns a fill with the rest of the drawing.
+TEST(PlotpicPlotterCommands, FillsTurnWithTheDrawing) {
+  EXPECT_EQ(convert("IP0,0,1350,1350;PU0,0;RA500,200;", {"/I", "/R"}),
+            std::vector<std::string>{"\\polyfill{e}(135.00,0.00)(135.00,50.00)(115.00,50.00)(115.00,0.00)%"});
 }
 
 // A fill widens the picture as its lines would.
