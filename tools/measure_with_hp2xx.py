@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Measures how far plotpic's lines lie from hp2xx's, drawing by drawing.
 
-  tools/measure_with_hp2xx.py [--dpi N] [--jobs N] [--keep DIR] DRAWING...
+  tools/measure_with_hp2xx.py [--dpi N] [--jobs N] [--keep DIR] [--options OPTS] DRAWING...
 
-For each HPGL file, the labels (LB ... terminator) and symbol modes (SM) are
-removed, and the rest is drawn twice with every line 1pt thick and black:
-through plotpic, pdflatex and tex/plotpic.sty, and through hp2xx -m eps.
+For each HPGL file, the labels (LB ... terminator), symbol modes (SM) and
+fills (RA, RR, WG, FP) are removed, and the rest is drawn twice with every
+line 1pt thick and black: through plotpic, pdflatex and tex/plotpic.sty,
+and through hp2xx -m eps.
 Ghostscript rasterises both, without anti-aliasing, at the same resolution.
 hp2xx scales the drawing into a frame of its own, so its line extents are
 mapped onto plotpic's picture box (separately in x and y) before it is
@@ -15,7 +16,9 @@ rasterised. The table gives, per drawing, the ink pixels of each and
   plotpic-only: the share of plotpic's ink with no hp2xx ink within 2 pixels.
 
 With --keep, DIR/NAME/ holds the inputs, both rasters and overlay.png
-(black: both, red: hp2xx only, blue: plotpic only). PLOTPIC names the
+(black: both, red: hp2xx only, blue: plotpic only). --options passes more
+options to plotpic (for example "/R" for a file that turns itself with RO
+as hp2xx does). PLOTPIC names the
 plotpic program (default build/plotpic/plotpic). Needs pdflatex, gs and
 hp2xx. Exit status 0, or 2 for a bad command line.
 """
@@ -48,7 +51,7 @@ def is_capital(c):
 
 
 def strip_labels(data):
-    """The HPGL without its labels and symbol modes. Mnemonics are found as
+    """The HPGL without its labels, symbol modes and fills. Mnemonics are found as
     the programs find them: two capital letters; the search goes on from the
     second letter of a pair that is no command. PE data is copied as it is."""
     out = bytearray()
@@ -74,6 +77,12 @@ def strip_labels(data):
                 terminator = data[i + 2]
             out += data[i:i + 3]
             i += 3
+        elif pair in (b"RA", b"RR", b"WG", b"FP"):
+            # Fills are no lines: the command and its parameters go.
+            j = i + 2
+            while j < n and data[j] != 59 and not is_capital(data[j]):
+                j += 1
+            i = j + 1 if j < n and data[j] == 59 else j
         elif pair == b"PE":
             j = data.find(b";", i)
             j = n if j < 0 else j + 1
@@ -165,9 +174,9 @@ DOCUMENT = r"""\documentclass{article}
 """
 
 
-def plotpic_picture(plotpic, work):
+def plotpic_picture(plotpic, work, options):
     """Runs plotpic with 1pt pens; returns the picture size in mm."""
-    status, console = run([plotpic, "lines.plt", "full.pic", "/P1.01.01.01.01.01.0"], work)
+    status, console = run([plotpic, "lines.plt", "full.pic", "/P1.01.01.01.01.01.0"] + options, work)
     if status != 0 or not os.path.exists(os.path.join(work, "full.pic")):
         raise Failed("plotpic failed: " + console.strip().splitlines()[-1])
     unit = width = height = None
@@ -192,8 +201,8 @@ def plotpic_picture(plotpic, work):
     return width * unit, height * unit
 
 
-def plotpic_raster(plotpic, work, dpi):
-    width_mm, height_mm = plotpic_picture(plotpic, work)
+def plotpic_raster(plotpic, work, dpi, options):
+    width_mm, height_mm = plotpic_picture(plotpic, work, options)
     margin = "%.4fmm" % MARGIN_MM
     with open(os.path.join(work, "lines.tex"), "w") as f:
         f.write(DOCUMENT.replace("@M2@", "%.4fmm" % (2 * MARGIN_MM)).replace("@M@", margin))
@@ -326,7 +335,7 @@ def write_overlay(path, plotpic, hp2xx):
 
 # ------------------------------------------------------------ one drawing
 
-def measure(path, plotpic, dpi, keep):
+def measure(path, plotpic, dpi, keep, options):
     name = os.path.basename(path)
     work = tempfile.mkdtemp(prefix="measure-")
     try:
@@ -334,7 +343,7 @@ def measure(path, plotpic, dpi, keep):
             data = f.read()
         with open(os.path.join(work, "lines.plt"), "wb") as f:
             f.write(strip_labels(data))
-        a, width_mm, height_mm = plotpic_raster(plotpic, work, dpi)
+        a, width_mm, height_mm = plotpic_raster(plotpic, work, dpi, options)
         if a.count() == 0:
             # No frame to map hp2xx's extents onto.
             status = "neither draws a line" if hp2xx_draws_nothing(work) else "plotpic draws no line, hp2xx does"
@@ -367,6 +376,7 @@ def main():
     parser.add_argument("--dpi", type=int, default=150)
     parser.add_argument("--jobs", type=int, default=4)
     parser.add_argument("--keep", help="keep each drawing's files and overlay.png in this folder")
+    parser.add_argument("--options", default="", help="more plotpic options, blank-separated")
     args = parser.parse_args()
     plotpic = os.path.abspath(os.environ.get("PLOTPIC", os.path.join(ROOT, "build", "plotpic", "plotpic")))
     for tool in (plotpic, "pdflatex", "gs", "hp2xx"):
@@ -377,7 +387,7 @@ def main():
     drawings = [d for d in args.drawings if not d.endswith(".md")]
     print("%-56s %10s %10s %11s %13s" % ("drawing", "hp2xx ink", "plotpic ink", "hp2xx-only", "plotpic-only"))
     with concurrent.futures.ProcessPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-        futures = [pool.submit(measure, os.path.abspath(d), plotpic, args.dpi, keep) for d in drawings]
+        futures = [pool.submit(measure, os.path.abspath(d), plotpic, args.dpi, keep, args.options.split()) for d in drawings]
         for future in futures:
             name, ink_b, ink_a, only_b, only_a, failure = future.result()
             if failure:
