@@ -1,14 +1,20 @@
 // The dots of a stroke, for both interpreters. A pen-down piece of zero
-// length is a dot, unless the same stroke draws a real piece that starts or
-// ends at its point: the line covers it there (so a polyline with a repeated
-// vertex gets no dot). A stroke is the pen-down run up to the next move, pen
-// change, label, IN or the end of reading; the interpreter ends it before
-// that command takes effect, so that each dot keeps its pen.
+// length (or the pen put down without moving) is a dot, unless the same
+// stroke draws a real piece that starts or ends at its point: the line
+// covers it there (so a polyline with a repeated vertex gets no dot). A
+// stroke is the pen-down run up to the next move, pen change, label, IN or
+// the end of reading; the interpreter ends it before that command takes
+// effect, so that each dot keeps its pen.
+//
+// A zero-length point lies where the pen stands, and the pen got there by
+// the stroke's last piece: of the pieces drawn before the point, only the
+// last can end there. So the collector keeps the end of the last piece, not
+// the ends of all (a stroke can have millions of pieces), and checks every
+// later piece against the points. Ending the stroke hands out the dots, each
+// distinct point once, in the order the points first appeared.
 //
 // Point is the interpreter's point type, with members x and y compared
-// exactly. The collector keeps the stroke's zero-length points and the end
-// points of its real pieces; ending the stroke hands out the dots, each
-// distinct point once, in the order the points first appeared.
+// exactly; other members go along with the point as first seen.
 #pragma once
 
 #include <cstddef>
@@ -23,45 +29,32 @@ class StrokeDots {
  public:
   // A pen-down piece whose ends are both `at`.
   void addZeroLength(const Point& at) {
-    if (find(at) != kNotFound) return;
-    if (index_.empty() && points_.size() < kLinearSearch) {
-      points_.push_back(at);
-      if (points_.size() == kLinearSearch) {
-        for (std::size_t i = 0; i < points_.size(); ++i) index_.emplace(Key{points_[i]}, i);
-      }
-      return;
-    }
-    index_.emplace(Key{at}, points_.size());
-    points_.push_back(at);
+    std::size_t i = find(at);
+    if (i == kNotFound) i = insert(at);
+    if (hasLastEnd_ && same(lastEnd_, at)) covered_[i] = true;
   }
 
-  // A pen-down piece of some length. The pieces of a polyline share their
-  // ends: a start equal to the last end is kept once.
+  // A pen-down piece of some length.
   void addPiece(const Point& from, const Point& to) {
-    if (ends_.empty() || !same(ends_.back(), from)) ends_.push_back(from);
-    ends_.push_back(to);
+    if (!points_.empty()) {
+      cover(from);
+      cover(to);
+    }
+    lastEnd_ = to;
+    hasLastEnd_ = true;
   }
-
-  // True while the stroke has a zero-length point that may become a dot.
-  bool hasCandidates() const { return !points_.empty(); }
 
   // Ends the stroke: dot(point) for each of its dots, in order; the
   // collector is then empty for the next stroke.
   template <typename OnDot>
   void endStroke(OnDot&& dot) {
-    if (!points_.empty()) {
-      std::vector<bool> covered(points_.size(), false);
-      for (const Point& end : ends_) {
-        std::size_t i = find(end);
-        if (i != kNotFound) covered[i] = true;
-      }
-      for (std::size_t i = 0; i < points_.size(); ++i) {
-        if (!covered[i]) dot(points_[i]);
-      }
+    for (std::size_t i = 0; i < points_.size(); ++i) {
+      if (!covered_[i]) dot(points_[i]);
     }
     points_.clear();
+    covered_.clear();
     index_.clear();
-    ends_.clear();
+    hasLastEnd_ = false;
   }
 
  private:
@@ -96,9 +89,28 @@ class StrokeDots {
     return it == index_.end() ? kNotFound : it->second;
   }
 
+  std::size_t insert(const Point& at) {
+    std::size_t i = points_.size();
+    points_.push_back(at);
+    covered_.push_back(false);
+    if (!index_.empty()) {
+      index_.emplace(Key{at}, i);
+    } else if (points_.size() > kLinearSearch) {
+      for (std::size_t k = 0; k < points_.size(); ++k) index_.emplace(Key{points_[k]}, k);
+    }
+    return i;
+  }
+
+  void cover(const Point& end) {
+    std::size_t i = find(end);
+    if (i != kNotFound) covered_[i] = true;
+  }
+
   std::vector<Point> points_;  // distinct, in order of first appearance
+  std::vector<bool> covered_;  // by a real piece, for each point
   std::unordered_map<Key, std::size_t, Hash> index_;
-  std::vector<Point> ends_;
+  Point lastEnd_{};
+  bool hasLastEnd_ = false;
 };
 
 }  // namespace hpgl

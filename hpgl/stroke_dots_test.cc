@@ -55,7 +55,8 @@ TEST(StrokeDots, ZeroLengthPointsThatNoLineCovers) {
       {"first-appearance order", "z 3 3 z 1 1 z 3 3 z 2 2", "(3,3)(1,1)(2,2)"},
       {"only lines of the same stroke cover", "p 0 0 10 0 | z 10 0", "|(10,0)"},
       {"every stroke dots once", "z 1 1 | z 1 1", "(1,1)|(1,1)"},
-      {"minus zero is zero", "p -0 0 5 5 z 0 -0", ""},
+      {"a line that starts there later", "z 5 5 z 9 9 p 5 5 7 7", "(9,9)"},
+      {"minus zero is zero", "z 0 -0 p -0 0 5 5", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(dots(c.script), c.dots) << c.title;
 }

@@ -27,6 +27,7 @@ class PlotReader {
     store_.penChangeCount = 0;
     state_.nextVector = 2;
     while (auto pair = scanner_.nextMnemonic()) dispatch(*pair);
+    endStroke(state_, store_, console_);
   }
 
  private:
@@ -76,6 +77,7 @@ class PlotReader {
         labelDirectionCommand(scanner_, state_);
         break;
       case mnemonic("IN"):
+        endStroke(state_, store_, console_);
         initialize();
         break;
       case mnemonic("IP"):
@@ -85,6 +87,7 @@ class PlotReader {
         inputWindow();
         break;
       case mnemonic("LB"):
+        endStroke(state_, store_, console_);
         scanner_.current = ' ';
         readLabel(scanner_, state_, store_);
         state_.movePending = true;
@@ -103,10 +106,15 @@ class PlotReader {
         [[fallthrough]];
       case mnemonic("PA"):
       case mnemonic("PR"):
-      case mnemonic("PD"):
+      case mnemonic("PD"): {
+        // Lowering the pen inks its point, a dot unless the stroke draws
+        // a line from there.
+        bool lowers = pair == mnemonic("PD") && state_.penUp;
         state_.startPointList(pair);
+        if (lowers) penLowered(state_);
         readPointList();
         break;
+      }
       case mnemonic("RA"):
         fillRectangleCommand(scanner_, state_, store_, console_, false);
         break;
@@ -209,6 +217,7 @@ class PlotReader {
   // widen the box: a pen parked at the origin must not add an empty margin.
   // In polygon mode it starts a new subpolygon.
   void moveTo(double x, double y) {
+    endStroke(state_, store_, console_);
     if (state_.polygon.recording()) state_.polygon.moveTo({x, y});
     state_.position = {x, y};
     drawSymbol(x, y);
@@ -341,6 +350,8 @@ class PlotReader {
       return;
     }
     if (pen == store_.penChange(store_.penChangeCount).pen) return;
+    // The stroke's dots keep the pen that drew it.
+    endStroke(state_, store_, console_);
     ++store_.penChangeCount;
     store_.setPenChange(store_.penChangeCount, PenChange{state_.nextVector, pen});
     state_.movePending = true;

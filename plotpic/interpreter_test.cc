@@ -58,7 +58,8 @@ TEST(Interpreter, PointLists) {
       {"PU10,10,20,20;", "", 0},
       {"IN;PA10,10;PA20,20;", "", 0},
       {"PD;PA10,10,20,20;", "(0,0)-(10,10) (10,10)-(20,20) ", 0},
-      {"PA10,10;PD10,10;", "", 1},
+      // A pen-down pair at the position is a dot, still counted.
+      {"PA10,10;PD10,10;", "(10,10)-(10,10) ", 1},
       {"PR10,10;PD10,10,-20,0;", "(10,10)-(20,20) (20,20)-(0,20) ", 0},
       // A pen change makes the next pair a move, with the pen down.
       {"PD10,0;SP2;SP3;PA20,0,30,0;", "(0,0)-(10,0) (20,0)-(30,0) ", 0},
@@ -114,7 +115,8 @@ TEST(Interpreter, EncodedPolylines) {
        "(5,5)-(0,15) (0,25)-(5,25) "},
       // After PE the pen is down when the last pair drew, up when it moved.
       {"PE" + encodePair(10, 0) + ";PA20,0;", "(0,0)-(10,0) (10,0)-(20,0) "},
-      {"PD;PE<" + encodePair(10, 0) + ";PA20,0;", ""},
+      // (The pen put down at the origin and lifted again is a dot there.)
+      {"PD;PE<" + encodePair(10, 0) + ";PA20,0;", "(0,0)-(0,0) "},
       // The capital letters of the data are digits, not commands.
       {"PE" + encodePair(1, 0) + "PUSP2PA;PA5,0;", "(0,0)-(1,0) (1,0)-(5,0) "},
       {"PE;PA5,0;", ""},
@@ -219,11 +221,12 @@ TEST(Interpreter, LabelLinesMoveDownAndNextPointMoves) {
   EXPECT_EQ(r.store.labels[1].charHeight, 108);
   EXPECT_EQ(r.store.labels[1].direction, 10);
   // The PA pair is a move; relative pairs start from the cell after the
-  // last line's text (one character: 1.5 x 75 along).
+  // last line's text (one character: 1.5 x 75 along). The pen put down
+  // before the label left a dot.
   EXPECT_EQ(r.state.position.x, 200);
-  EXPECT_TRUE(r.store.vectors.empty());
+  EXPECT_EQ(vectorsText(r), "(100,1000)-(100,1000) ");
   Reading next = readPlot("PA100,1000;PD;LBx\r\ny\x03PR5,0,10,0;");
-  EXPECT_EQ(vectorsText(next), "(217.5,784)-(227.5,784) ");
+  EXPECT_EQ(vectorsText(next), "(100,1000)-(100,1000) (217.5,784)-(227.5,784) ");
 }
 
 TEST(Interpreter, LabelBoundsByDirection) {

@@ -104,7 +104,10 @@ class PatternWalk {
       store_.extendBounds(state_.position.x, state_.position.y);
     }
     state_.target = {w_.x + 0.005 * v_.x, w_.y + 0.005 * v_.y};
+    bool drawn = state_.target.x != state_.position.x || state_.target.y != state_.position.y;
     storePiece();
+    // It covers its centre: no second dot there.
+    if (drawn) state_.strokeDots.addPiece(w_, w_);
     state_.position = saved;
   }
 
@@ -182,6 +185,19 @@ class PatternWalk {
 
 }  // namespace
 
+bool patternPenDown(const PlotState& state) {
+  if (state.lineType < 0 || state.lineType > 6 || state.lineType == 0) return true;
+  const float* row = kDashTable[state.lineType];
+  double phase = state.patternPhase;
+  double acc = row[1];
+  int j = 1;
+  while (phase > acc && j < 6 && row[j + 1] != kUnused) {
+    ++j;
+    acc += row[j];
+  }
+  return j % 2 == 1;
+}
+
 void lineTypeCommand(PlotScanner& scanner, PlotState& state) {
   char c = scanner.readCharacter();
   int t = PlotScanner::isDigit(c) ? c - '0' : 0;
@@ -221,7 +237,14 @@ void drawTo(PlotState& state, DrawingStore& store, Console& console) {
   // The length is held as a float; the walk itself runs in double.
   double length = toFloat(std::sqrt(dx * dx + dy * dy));
   if (length == 0) {
-    storeVector(state, store, console);  // counts the zero-length line
+    // A line of no length is a dot where the pattern has the pen down; in a
+    // gap it only counts as a line of length zero.
+    bool zero = state.target.x == state.position.x && state.target.y == state.position.y;
+    if (zero && !patternPenDown(state)) {
+      ++state.zeroLengthCount;
+      return;
+    }
+    storeVector(state, store, console);
     return;
   }
   // A pattern of length 0 never reaches the end of the line.

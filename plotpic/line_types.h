@@ -12,6 +12,12 @@ namespace hpgl::plotpic {
 // LT: the one character after "LT", optionally a pattern length.
 void lineTypeCommand(PlotScanner& scanner, PlotState& state);
 
+// True when the line pattern has the pen down at the position: always for
+// solid lines and line type 0 (a dot at the start of every line), else in
+// the pen-down element in which patternPhase lies (an element's end
+// belongs to it).
+bool patternPenDown(const PlotState& state);
+
 // Draws from state.position to state.target with the current line type and
 // leaves position at (or within rounding of) target. In polygon mode the
 // line is an edge of the polygon instead.

@@ -1,33 +1,66 @@
-// storeVector: see plot_state.h.
+// storeVector, penLowered and endStroke: see plot_state.h.
 #include "plotpic/plot_state.h"
+
+#include <cmath>
 
 #include "common/failure.h"
 #include "hpgl/plotter.h"
+#include "plotpic/line_types.h"
 
 namespace hpgl::plotpic {
+namespace {
 
-void storeVector(PlotState& state, DrawingStore& store, Console& console) {
-  if (state.target.x == state.position.x && state.target.y == state.position.y) {
-    ++state.zeroLengthCount;
-    return;
-  }
-  // Only the part inside the IW window is drawn; the pen still goes on to
-  // the target.
-  if (store.full()) raiseFailure(failure::kNotEnoughMemory);
-  Point start = state.position, end = state.target;
-  if (!drawingWindow(state).clipLine(start, end)) {
-    ++store.clippedVectors;
-    state.position = state.target;
-    return;
-  }
+// Stores the drawn part of a line, or a dot when start equals end.
+void appendVector(PlotState& state, DrawingStore& store, Console& console, const Point& start, const Point& end) {
   // Only what is drawn widens the box, so both ends are offered here: moves
   // do not widen it.
   store.extendBounds(start.x, start.y);
   store.extendBounds(end.x, end.y);
   store.appendVector(VectorEntry{start.x, start.y, end.x, end.y});
   ++state.nextVector;
-  state.position = state.target;
   if (state.nextVector % kProgressDotInterval == 0) console.dot();
+}
+
+// The position may become a dot: not outside the IW window, and not at an
+// undefined or infinite place, where nothing can be drawn.
+void dotCandidate(PlotState& state) {
+  const Point& at = state.position;
+  if (std::isfinite(at.x) && std::isfinite(at.y) && drawingWindow(state).contains(at.x, at.y)) {
+    state.strokeDots.addZeroLength(at);
+  }
+}
+
+}  // namespace
+
+void storeVector(PlotState& state, DrawingStore& store, Console& console) {
+  if (state.target.x == state.position.x && state.target.y == state.position.y) {
+    ++state.zeroLengthCount;
+    dotCandidate(state);
+    return;
+  }
+  state.strokeDots.addPiece(state.position, state.target);
+  // Only the part inside the IW window is drawn; the pen still goes on to
+  // the target.
+  if (store.full()) raiseFailure(failure::kNotEnoughMemory);
+  Point start = state.position, end = state.target;
+  if (drawingWindow(state).clipLine(start, end)) {
+    appendVector(state, store, console, start, end);
+  } else {
+    ++store.clippedVectors;
+  }
+  state.position = state.target;
+}
+
+void penLowered(PlotState& state) {
+  if (state.polygon.recording() || !patternPenDown(state)) return;
+  dotCandidate(state);
+}
+
+void endStroke(PlotState& state, DrawingStore& store, Console& console) {
+  state.strokeDots.endStroke([&](const Point& at) {
+    if (store.full()) raiseFailure(failure::kNotEnoughMemory);
+    appendVector(state, store, console, at, at);
+  });
 }
 
 }  // namespace hpgl::plotpic

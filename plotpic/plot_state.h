@@ -10,6 +10,7 @@
 #include "hpgl/plotter.h"
 #include "hpgl/scanner.h"
 #include "plotpic/clip_window.h"
+#include "hpgl/stroke_dots.h"
 #include "plotpic/drawing_store.h"
 #include "plotpic/polygon.h"
 
@@ -49,6 +50,8 @@ struct PlotState : PenState<Point> {
   long zeroLengthCount = 0;
   // The commands of the file that are not carried out.
   IgnoredCommands ignoredCommands;
+  // The zero-length pieces and real pieces of the stroke being drawn.
+  StrokeDots<Point> strokeDots;
   bool useScalingPoints = false;
   // Where a plotter puts the user origin under SC: the converter's
   // coordinates leave this offset out, the IW window (in plotter units) takes
@@ -74,11 +77,21 @@ inline ClipWindow drawingWindow(const PlotState& state) { return state.window.mo
 // readNumber times the factor (coordinates and the circle radius).
 inline double readScaled(PlotScanner& scanner, double factor) { return scanner.readNumber() * factor; }
 
-// Records the line from position to target: a zero-length line only counts;
-// otherwise its part inside the IW window, if any, is stored: both its ends
-// widen the bounding box, it gets the number nextVector, and a progress dot
-// is printed when nextVector reaches a multiple of 50. Position becomes
-// target.
+// Records the line from position to target: a zero-length line counts and
+// may become a dot when the stroke ends; otherwise its part inside the IW
+// window, if any, is stored: both its ends widen the bounding box, it gets
+// the number nextVector, and a progress dot is printed when nextVector
+// reaches a multiple of 50. Position becomes target.
 void storeVector(PlotState& state, DrawingStore& store, Console& console);
+
+// PD put the pen down at the position: the point may become a dot, where
+// the line pattern has the pen down and inside the IW window. It is no
+// line of length zero.
+void penLowered(PlotState& state);
+
+// Ends the stroke (before a move, a pen change, a label, IN and the end of
+// reading): its dots are stored as vectors whose ends are equal, numbered
+// and counted like every vector; each widens the bounding box.
+void endStroke(PlotState& state, DrawingStore& store, Console& console);
 
 }  // namespace hpgl::plotpic

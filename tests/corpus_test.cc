@@ -6,10 +6,9 @@
 // inked pixel of the other.
 //
 // Some drawings differ by design of vectrim (it does not pass fills or
-// HP-GL/2 commands through, draws every line after the file's last SC/IP,
-// drops dots of zero length); they are
-// listed below with their reason, and must still differ, so that the table
-// stays true. The corpus lives outside the repository: env HPGL_CORPUS, else
+// HP-GL/2 commands through, draws every line after the file's last SC/IP);
+// they are listed below with their reason, and must still differ, so that
+// the table stays true. The corpus lives outside the repository: env HPGL_CORPUS, else
 // ../shared/corpus beside the source tree; without it the tests report
 // themselves skipped.
 #include <gtest/gtest.h>
@@ -77,9 +76,11 @@ const std::map<std::string, std::string> kPictureExemptions = {
     {"gen_pstoedit_hpgl2_transistor.hpgl", "filled arrow heads (PM, FP): the outlines stay, the fills go"},
     {"hp2xx_286x192.5_lh.hpg",
      "PS (plot size) and IW (window) are not passed: the input is laid out and clipped on its page, the output not"},
-    {"hp2xx_acad.hp", "13 pen-down dots of length zero in dash-dot lines, which vectrim drops (and counts)"},
     {"hp2xx_dt.plt", "DT#,0 prints the terminator; vectrim's DT takes one character, so the '#' is not printed"},
-    {"hp2xx_inter.hp", "31 dots of length zero are dropped"},
+    {"hp2xx_inter.hp",
+     "the LT4 dash-dot curves are polylines whose pattern runs on from line to line; vectrim writes each line "
+     "(or chain) after a pen-up move of its own, where the plotter starts the pattern again, so the dashes fall "
+     "elsewhere"},
     {"hp2xx_lo.hp",
      "LO label origins are not passed, and a line drawn right after a label starts at the label's end on a "
      "plotter but at its start in vectrim, which does not measure labels"},
@@ -91,8 +92,6 @@ const std::map<std::string, std::string> kPictureExemptions = {
     {"hpgl2ps_test2h.hpgl", "the traces are drawn under one SC, vectrim draws them after the file's last SC"},
     {"jemgreen_test2a-Layout1.PLT",
      "IR (scaling points in percent of the page) is not passed, so the drawing moves on the page"},
-    {"schwittlick_c100_engine_hpdm_sx_a1.hpgl",
-     "the drawing is made of pen-down dots of length zero only, which vectrim drops (and counts)"},
     {"temagrin_laser-B_Cu.plt", "copper areas are filled polygons (PM, FP): the outlines stay, the fills go"},
     {"tgoodhew_feature-exercise.plt",
      "HP-GL/2 rectangles, wedges, fills, symbols and clip windows (EA RA RR EW WG FP SM IW) are not passed, and "
@@ -217,6 +216,28 @@ Rendering render(const std::string& hp2xx, const std::string& input, const std::
   return rendering;
 }
 
+// vectrim writes a dot as "PUx,y;PDx,y". A plotter puts the pen down there;
+// hp2xx draws nothing for a pen-down pair at the pen's position, only for a
+// pen put down without one, so for the comparison each dot line gets a "PD;"
+// before its pair.
+std::string dotsForHp2xx(const std::string& output) {
+  std::string text;
+  std::size_t at = 0;
+  while (at < output.size()) {
+    std::size_t end = output.find("\r\n", at);
+    end = end == std::string::npos ? output.size() : end + 2;
+    std::string line = output.substr(at, end - at);
+    std::size_t pd = line.find(";PD");
+    if (line.starts_with("PU") && pd != std::string::npos && line.ends_with("\r\n") &&
+        line.substr(2, pd - 2) == line.substr(pd + 3, line.size() - 2 - (pd + 3))) {
+      line.insert(pd + 1, "PD;");
+    }
+    text += line;
+    at = end;
+  }
+  return text;
+}
+
 class Corpus : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
@@ -263,7 +284,8 @@ TEST_P(Corpus, VectrimDrawsTheSamePicture) {
     EXPECT_TRUE(v.console.ends_with(" Seconds needed\n")) << v.console;
     if (!hp2xx) continue;
 
-    Rendering optimized = render(*hp2xx, dir_ + "/out.plt", dir_ + "/out.pbm", original.range, dir_);
+    writeFile(dir_ + "/out-hp2xx.plt", dotsForHp2xx(readFile(dir_ + "/out.plt")));
+    Rendering optimized = render(*hp2xx, dir_ + "/out-hp2xx.plt", dir_ + "/out.pbm", original.range, dir_);
     ASSERT_TRUE(optimized.bitmap && optimized.range) << "hp2xx cannot render the output";
     Rendering reference = original;
     if (optimized.range != original.range) {

@@ -149,7 +149,8 @@ TEST(PlotpicReading, CountsBeyondSixteenBits) {
   EXPECT_EQ(result.console, kPlotpicBanner + "Reading x.plt" + dots +
                                 "\n Lines of length Zero:  70000 \nwidth x height: 135.00 x 0.00 mm\nWriting x.pic" +
                                 dots + "\n");
-  EXPECT_EQ(occurrences(readFile(dir + "/x.pic"), "\\emline{"), 40000u);
+  // The zero-length lines are one stroke at one point: one dot.
+  EXPECT_EQ(occurrences(readFile(dir + "/x.pic"), "\\emline{"), 40001u);
   std::filesystem::remove_all(dir);
 }
 

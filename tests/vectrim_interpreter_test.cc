@@ -86,8 +86,9 @@ TEST(VectrimReading, PassThroughCommands) {
       {"a label lifts the pen", "PD10,0;LBx\x03PA20,0,30,0;",
        {"SP1;PU10,0;LBx\x03"}, {"PU0,0;PD10,0", "PU20,0;PD30,0"}, 2},
       {"CP", "CP1;CP-1.5,2;CP;", {"SP1;PU0,0;CP;", "SP1;PU0,0;CP-1.5, 2;", "SP1;PU0,0;CP;"}, {}, 0},
+      // The pen put down at (10,10) dots the centre.
       {"CI", "CI500;CI500,2;PU10,10;PD;CI5;PA20,20,30,30;",
-       {"SP1;PU0,0;CI500,5;", "SP1;PU0,0;CI500,2;", "SP1;PU10,10;CI5,5;"}, {"PU20,20;PD30,30"}, 1},
+       {"SP1;PU0,0;CI500,5;", "SP1;PU0,0;CI500,2;", "SP1;PU10,10;CI5,5;"}, {"PU20,20;PD30,30", "PU10,10;PD10,10"}, 1},
       {"AA and the chord limits", "AA0,0,90,2;AA0,0,90,400;AA0,0,90,-360;AA0,0,90,-4;AA0,0,90,-5;AA0,0,90,360;",
        {"SP1;PU0,0;PD;AA0,0,90,5;", "SP1;PU0,0;PD;AA0,0,90,5;", "SP1;PU0,0;PD;AA0,0,90,-360;",
         "SP1;PU0,0;PD;AA0,0,90,5;", "SP1;PU0,0;PD;AA0,0,90,-5;", "SP1;PU0,0;PD;AA0,0,90,360;"},

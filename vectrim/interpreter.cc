@@ -14,6 +14,7 @@
 #include "hpgl/plotter.h"
 #include "hpgl/point_list.h"
 #include "hpgl/scanner.h"
+#include "hpgl/stroke_dots.h"
 
 namespace hpgl::vectrim {
 namespace {
@@ -25,6 +26,11 @@ struct Point {
 };
 
 using Pen = PenState<Point>;
+
+struct DotPoint {
+  float x, y;
+  std::int32_t lineType;
+};
 
 constexpr Point kDefaultP1{hpgl::kDefaultP1.x, hpgl::kDefaultP1.y};
 constexpr Point kDefaultP2{hpgl::kDefaultP2.x, hpgl::kDefaultP2.y};
@@ -69,6 +75,7 @@ class Interpreter {
   ReadingResult run() {
     out_.writeLine("IN;SP1;");
     while (std::optional<std::uint16_t> pair = scanner_.nextMnemonic()) dispatch(*pair);
+    endStroke();
     return result_;
   }
 
@@ -122,6 +129,7 @@ class Interpreter {
         inputP1P2();
         break;
       case mnemonic("IN"):
+        endStroke();
         lineType_ = LineTypes::kSolid;
         penState_.initialize();
         p1_ = kDefaultP1;
@@ -135,10 +143,15 @@ class Interpreter {
       case mnemonic("PA"):
       case mnemonic("PR"):
       case mnemonic("PU"):
-      case mnemonic("PD"):
+      case mnemonic("PD"): {
+        // Lowering the pen inks its point, a dot unless the stroke draws
+        // a line from there.
+        bool lowers = pair == mnemonic("PD") && penState_.penUp;
         penState_.startPointList(pair);
+        if (lowers) strokeDots_.addZeroLength(dotPoint(penState_.position.x, penState_.position.y));
         pointList();
         break;
+      }
       case mnemonic("LT"):
         lineType_ = table_.lineTypes.number(parameterText());
         break;
@@ -243,14 +256,19 @@ class Interpreter {
   // The hooks of the point lists and PE. Relative pairs can carry the pen
   // beyond the range of the values read; it stops at the edge, as a value
   // read there does, so that the output reads back as the same lines.
-  void moveTo(float x, float y) { penState_.position = {finite(x), finite(y)}; }
+  void moveTo(float x, float y) {
+    endStroke();
+    penState_.position = {finite(x), finite(y)};
+  }
 
   void draw(float toX, float toY) {
     float x = finite(toX), y = finite(toY);
     if (x == penState_.position.x && y == penState_.position.y) {
       ++result_.zeroLengthCount;
+      strokeDots_.addZeroLength(dotPoint(x, y));
       return;
     }
+    strokeDots_.addPiece(dotPoint(penState_.position.x, penState_.position.y), dotPoint(x, y));
     table_.store(penState_.position.x, penState_.position.y, x, y, pen_, lineType_);
     penState_.position = {x, y};
     if (table_.count % kProgressDotInterval == 0) console_.dot();
@@ -289,9 +307,13 @@ class Interpreter {
     // The end stays rounded to whole units: cos and sin leave noise in the
     // last digits.
     double end = (start + sweep) * radiansPerDegree;
+    Point from = penState_.position;
     penState_.position = {static_cast<float>(roundToInt32(mx + radius * std::cos(end))),
                           static_cast<float>(roundToInt32(my + radius * std::sin(end)))};
     penState_.movePending = false;
+    // The plotter draws the arc from the pen: a line of the stroke that
+    // covers a dot at either end.
+    strokeDots_.addPiece(dotPoint(from.x, from.y), dotPoint(penState_.position.x, penState_.position.y));
   }
 
   void circle() {
@@ -349,7 +371,18 @@ class Interpreter {
     out_.writeLine(line + ";");
   }
 
+  // A point of the stroke with the line type it is drawn with: a dot keeps
+  // the type of its first zero-length piece, also when LT changes within
+  // the stroke.
+  DotPoint dotPoint(float x, float y) const { return {x, y, lineType_}; }
+
+  // Before a move, a pen change, a label, IN and the end of reading.
+  void endStroke() {
+    strokeDots_.endStroke([this](const DotPoint& p) { result_.dots.add({p.x, p.y, pen_, p.lineType}); });
+  }
+
   void label() {
+    endStroke();
     std::string text = scanner_.readLabelText();
     penState_.movePending = true;
     std::string line = labelFollowsCp_ ? std::string() : positionPrefix();
@@ -380,6 +413,7 @@ class Interpreter {
 
   // SP and PE's pen select: a pen beyond the plotter's is pen 1.
   void selectPen(std::int64_t pen) {
+    endStroke();
     pen_ = static_cast<std::int16_t>(pen < 1 || pen > kPenCount ? 1 : pen);
     table_.penCounters[static_cast<std::size_t>(pen_)] = -1;
     penState_.movePending = true;
@@ -407,6 +441,7 @@ class Interpreter {
   Point p2_ = kDefaultP2;
   bool labelFollowsCp_ = false;
   std::int32_t lineType_ = LineTypes::kSolid;
+  StrokeDots<DotPoint> strokeDots_;
   ReadingResult result_;
 };
 

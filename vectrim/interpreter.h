@@ -10,6 +10,7 @@
 #include "common/console.h"
 #include "common/platform.h"
 #include "hpgl/ignored_commands.h"
+#include "vectrim/dot_table.h"
 #include "vectrim/line_table.h"
 
 namespace hpgl::vectrim {
@@ -19,6 +20,8 @@ struct ReadingResult {
   std::int64_t zeroLengthCount = 0;
   // The commands of the file that are neither carried out nor passed on.
   IgnoredCommands ignoredCommands;
+  // The dots of every stroke.
+  DotTable dots;
 };
 
 // Reads all of `input` into `table` (whose count is the next free slot, 1 at

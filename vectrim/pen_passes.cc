@@ -2,6 +2,7 @@
 #include "vectrim/pen_passes.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -20,14 +21,14 @@ constexpr int kPens = kPenCount;
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 // The pen with the fewest lines, ties to the lower number; 0 when no pen
-// has a line left.
-int selectPen(const LineTable& table) {
+// has a line or a dot left. A pen with dots only has 0 lines.
+int selectPen(const LineTable& table, const std::array<bool, kPens + 1>& dotsLeft) {
   // Starts above any count, so that a pen of a billion lines is selected too.
   std::int64_t fewest = std::numeric_limits<std::int64_t>::max();
   int selected = 0;
   for (int p = 1; p <= kPens; ++p) {
     std::int64_t lines = table.penCounters[at(p)];
-    if (lines >= 1 && lines < fewest) {
+    if ((lines >= 1 || dotsLeft[at(p)]) && lines < fewest) {
       fewest = lines;
       selected = p;
     }
@@ -84,7 +85,7 @@ int join(LineTable& table, const OptimizerOptions& options, SortState& sortState
 
 }  // namespace
 
-int runPenPasses(LineTable& table, int announcedPens, const OptimizerOptions& options, SortState& sortState,
+int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, const OptimizerOptions& options, SortState& sortState,
                  const OutputTarget& output, Console& console) {
   const bool perPen = announcedPens >= 2;
   if (perPen) {
@@ -100,6 +101,9 @@ int runPenPasses(LineTable& table, int announcedPens, const OptimizerOptions& op
     }
   }
 
+  std::array<bool, kPens + 1> dotsLeft{};
+  for (const DotRecord& dot : dots.all()) dotsLeft[at(dot.pen)] = true;
+
   int connected = 0;
   int remaining = table.count;
   for (int pass = 1; pass <= kPens; ++pass) {
@@ -108,7 +112,7 @@ int runPenPasses(LineTable& table, int announcedPens, const OptimizerOptions& op
     int pen = 1;
     int passLines = 0;
     if (perPen) {
-      pen = selectPen(table);
+      pen = selectPen(table, dotsLeft);
       if (pen == 0) break;
       passLines = static_cast<int>(table.penCounters[at(pen)]);
       gather(table, remaining, [pen](const LineRecord& r) { return r.pen == pen; });
@@ -155,6 +159,7 @@ int runPenPasses(LineTable& table, int announcedPens, const OptimizerOptions& op
       if (mixed) retire(table, groupLines, left);
       left -= groupLines;
     } while (left > 0);
+    writeDots(perPen ? dots.ofPen(pen) : dots.all(), table.lineTypes, output);
     if (!perPen) break;
 
     // Retire the pen: its lines, removed ones included, go behind the
@@ -162,6 +167,7 @@ int runPenPasses(LineTable& table, int announcedPens, const OptimizerOptions& op
     retire(table, passLines, remaining);
     remaining -= passLines;
     table.penCounters[at(pen)] = 0;
+    dotsLeft[at(pen)] = false;
   }
   return connected;
 }

@@ -1,10 +1,12 @@
 // The per-pen passes: the lines are optimised and written one pen at a
 // time, pens in ascending order of their line counts, so that the output
-// selects each pen once and then draws all of its lines. With fewer than
-// two announced pens all lines form one group drawn with pen 1.
+// selects each pen once and then draws all of its lines and then its dots.
+// With fewer than two announced pens all lines and dots form one group
+// drawn with pen 1.
 #pragma once
 
 #include "common/console.h"
+#include "vectrim/dot_table.h"
 #include "vectrim/line_sort.h"
 #include "vectrim/line_table.h"
 #include "vectrim/optimizer_options.h"
@@ -13,9 +15,10 @@
 namespace hpgl::vectrim {
 
 // Runs every pass over lines 1..count of the table (orientation normalised,
-// penCounters all 0) and appends each pass's lines to the output. Returns
-// the number of lines the joining connected.
-int runPenPasses(LineTable& table, int announcedPens, const OptimizerOptions& options, SortState& sortState,
+// penCounters all 0) and appends each pass's lines and dots to the output.
+// A pen with dots but no lines gets a pass too. Returns the number of lines
+// the joining connected.
+int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, const OptimizerOptions& options, SortState& sortState,
                  const OutputTarget& output, Console& console);
 
 }  // namespace hpgl::vectrim

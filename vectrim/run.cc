@@ -57,7 +57,7 @@ void optimizePlot(std::string_view input, const OptimizerOptions& options, const
   if (options.eliminateDoubles) total = eliminateDoubleLines(table, options.angleThreshold, console);
 
   SortState sortState;
-  total += runPenPasses(table, announcedPens, options, sortState, output, console);
+  total += runPenPasses(table, reading.dots, announcedPens, options, sortState, output, console);
 
   console.number(total);
   console.line("lines deleted or connected");

@@ -26,16 +26,18 @@ namespace {
 
 void appendCoordinate(std::string& text, float value) { appendPlainNumberText(text, value); }
 
-void newSegment(std::string& text, const LineRecord& r) {
+void newSegment(std::string& text, float x1, float y1, float x2, float y2) {
   text = "PU";
-  appendCoordinate(text, r.x1);
+  appendCoordinate(text, x1);
   text += ',';
-  appendCoordinate(text, r.y1);
+  appendCoordinate(text, y1);
   text += ";PD";
-  appendCoordinate(text, r.x2);
+  appendCoordinate(text, x2);
   text += ',';
-  appendCoordinate(text, r.y2);
+  appendCoordinate(text, y2);
 }
+
+void newSegment(std::string& text, const LineRecord& r) { newSegment(text, r.x1, r.y1, r.x2, r.y2); }
 
 void continueTo(std::string& text, float x, float y) {
   text = "PD";
@@ -134,6 +136,25 @@ void writeLines(const LineTable& table, const std::vector<std::string>& heading,
   // writing, before the pass ends its console line.
   out.close();
   console.lineBreak();
+}
+
+void writeDots(std::span<const DotRecord> dots, LineTypes& lineTypes, const OutputTarget& target) {
+  if (dots.empty()) return;
+  std::vector<DotRecord> byType(dots.begin(), dots.end());
+  std::stable_sort(byType.begin(), byType.end(),
+                   [](const DotRecord& a, const DotRecord& b) { return a.lineType < b.lineType; });
+  OutputFile out;
+  target.open(out, OutputFile::Mode::kAppend);
+  std::string text;
+  for (const DotRecord& dot : byType) {
+    if (dot.lineType != lineTypes.inOutput) {
+      out.writeLine(lineTypes.command(dot.lineType));
+      lineTypes.inOutput = dot.lineType;
+    }
+    newSegment(text, dot.x, dot.y, dot.x, dot.y);
+    out.writeLine(text);
+  }
+  out.close();
 }
 
 }  // namespace hpgl::vectrim

@@ -1,15 +1,19 @@
 // The vector output writer: appends one pen pass's lines to the output as
 // HPGL, after one pen selection: one pen-up move and pen-down stroke per
 // line, or with /A as chains in which every line that continues at the
-// pen's current point is drawn without lifting the pen.
+// pen's current point is drawn without lifting the pen; after the lines,
+// the pass's dots, each a pen-down stroke of no length.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
 #include "common/console.h"
 #include "common/platform.h"
+#include "vectrim/dot_table.h"
 #include "vectrim/line_table.h"
+#include "vectrim/line_types.h"
 #include "vectrim/output_target.h"
 
 namespace hpgl::vectrim {
@@ -25,6 +29,11 @@ void writeLines(const LineTable& table, const std::vector<std::string>& heading,
 
 // "SP<pen>;".
 std::string penSelection(int pen);
+
+// Appends "PUx,y;PDx,y" for each dot, grouped by line type in the order of
+// the types' numbers (solid first), each group after its LT when the output
+// draws another type; nothing when there are no dots.
+void writeDots(std::span<const DotRecord> dots, LineTypes& lineTypes, const OutputTarget& target);
 
 // Lines 1..count of the table only, into an open file.
 void writePlainLines(const LineTable& table, OutputFile& out);
