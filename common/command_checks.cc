@@ -6,11 +6,12 @@
 namespace hpgl {
 
 std::optional<int> openingChecks(const std::vector<std::string>& words, Console& console,
-                                 const std::function<void(Console&)>& printUsage) {
+                                 const std::function<void(Console&)>& printUsage,
+                                 const std::function<void(Console&)>& printHelp) {
   if (!words.empty()) {
     std::string first = capitals(words[0]);
     if (first == "--HELP" || first == "-H") {
-      printUsage(console);
+      (printHelp ? printHelp : printUsage)(console);
       return 0;
     }
     if (first == "--VERSION") return 0;

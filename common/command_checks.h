@@ -28,9 +28,11 @@ inline constexpr int kEndedByCommandLine = 2;
 // word that is an option, prints the usage text; an input (word 1) that is no
 // ordinary file prints "<name> not found ". Those two end the run with
 // status 2. Returns the exit status when the run ends, nothing when it goes
-// on.
+// on. `printHelp`, when given, prints the help instead of the usage text
+// (the usage text and lines after it).
 std::optional<int> openingChecks(const std::vector<std::string>& words, Console& console,
-                                 const std::function<void(Console&)>& printUsage);
+                                 const std::function<void(Console&)>& printUsage,
+                                 const std::function<void(Console&)>& printHelp = nullptr);
 
 // True when the run may write `output`: it does not exist, or the user
 // answered y or Y to " Overwrite <name> ? (Y/N) ". An output that is the

@@ -82,6 +82,13 @@ void printUsage(Console& console) {
   for (const char* line : kLines) console.line(line);
 }
 
+void printHelp(Console& console) {
+  printUsage(console);
+  // Options that came after the usage text, which stays as it is.
+  console.line("   /T   : Turn labels to their angle (\\rotatebox of graphicx)");
+  console.line("");
+}
+
 std::string derivedOutputName(const std::string& inputName) {
   std::size_t componentStart = inputName.rfind('/');
   componentStart = componentStart == std::string::npos ? 0 : componentStart + 1;
@@ -96,7 +103,7 @@ std::string derivedOutputName(const std::string& inputName) {
 CommandLineResult parseCommandLine(const std::vector<std::string>& words, ConverterSettings& settings,
                                             Console& console, const std::function<int()>& readKey) {
   settings = ConverterSettings{};
-  if (std::optional<int> ended = openingChecks(words, console, printUsage)) return {false, *ended};
+  if (std::optional<int> ended = openingChecks(words, console, printUsage, printHelp)) return {false, *ended};
   settings.inputName = words[0];
 
   if (words.size() > 1 && !isOptionWord(words[1])) {

@@ -25,5 +25,7 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& words, Conver
 std::string derivedOutputName(const std::string& inputName);
 
 void printUsage(Console& console);
+// --help: the usage text, then the options added since (/T).
+void printHelp(Console& console);
 
 }  // namespace hpgl::plotpic

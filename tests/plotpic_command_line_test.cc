@@ -56,6 +56,7 @@ TEST(PlotpicCommandLine, UsageAndHelp) {
     std::filesystem::remove_all(dir);
     EXPECT_EQ(result.exitStatus, 0) << help;
     EXPECT_TRUE(result.console.starts_with(kPlotpicBanner + usage)) << help << "\n" << result.console;
+    EXPECT_NE(result.console.find("\n   /T   : ", usage.size()), std::string::npos) << help;
   }
 }
 
