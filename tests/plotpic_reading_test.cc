@@ -78,6 +78,16 @@ TEST(PlotpicReading, Cases) {
        {"\\emline{0.00}{0.00}{1}{135.00}{135.00}{2}%"}},
       {"a label's box widens the frame, its move does not", "x.plt", "PU0,0;PU1000,1000;PD2000,1000;PU0,1600;LBab\x03",
        {}, "", 0, "", {"\\begin{picture}(135.00,55.08)%", "\\emline{67.50}{0.00}{1}{135.00}{0.00}{2}%"}},
+      // A centred label (LO4) whose line, its two blanks included, is
+      // centred on the pen; the terminator after the carriage return ends it,
+      // and the pen stands on the next line.
+      {"label origin, leading blanks, a terminator after a carriage return", "x.plt",
+       "PA0,0;PD1000,0;PU0,500;LO4;LB  AB\r\x03PR0,0;PD100,0;", {},
+       "Reading x.plt\nwidth x height: 135.00 x 96.66 mm\nWriting x.pic" + warning + "\n", 0, "",
+       {"\\begin{picture}(135.00,96.66)%\r\n"
+        "\\put(2.53,67.50){\\makebox(25.3125,0)[bl]{\\smash{\\fontsize{25}{25} \\selectfont AB}}}%\r\n"
+        "\\emline{0.00}{0.00}{1}{135.00}{0.00}{2}%\r\n\\emline{0.00}{38.34}{3}{13.50}{38.34}{4}%\r\n"
+        "\\end{picture}%"}},
       // /T: labels that do not run left to right are boxes turned to their
       // angle (and with /R all of them, with no warning); a Latin-1 byte
       // is written as UTF-8.
