@@ -2,7 +2,7 @@
 //
 // Hatching works in a frame turned by the hatch angle: there the hatch lines
 // are the lines of constant offset s = k x spacing (they pass through the
-// plotter origin), and every polygon edge crosses a run of them. The
+// plotter's origin), and every polygon edge crosses a run of them. The
 // crossings of one line, sorted along it, give its inside spans by the
 // fill rule; each span is one vector.
 #include "plotpic/fills.h"
@@ -57,8 +57,9 @@ struct Crossing {
 
 class Hatching {
  public:
-  Hatching(const std::vector<std::vector<Point>>& outlines, double spacing, double degrees)
-      : outlines_(outlines), spacing_(spacing) {
+  // The hatch lines pass through `anchor`.
+  Hatching(const std::vector<std::vector<Point>>& outlines, double spacing, double degrees, Point anchor)
+      : outlines_(outlines), spacing_(spacing), anchor_(anchor) {
     double a = degrees * kRadiansPerDegree;
     ux_ = std::cos(a);
     uy_ = std::sin(a);
@@ -135,13 +136,14 @@ class Hatching {
   }
 
   // The frame turned by the angle: along the hatch lines and across them.
-  double along(const Point& p) const { return p.x * ux_ + p.y * uy_; }
-  double offset(const Point& p) const { return p.y * ux_ - p.x * uy_; }
+  double along(const Point& p) const { return (p.x - anchor_.x) * ux_ + (p.y - anchor_.y) * uy_; }
+  double offset(const Point& p) const { return (p.y - anchor_.y) * ux_ - (p.x - anchor_.x) * uy_; }
   double lineOffset(std::size_t k) const { return base_ + static_cast<double>(k) * spacing_; }
-  Point pointAt(double t, double s) const { return {t * ux_ - s * uy_, t * uy_ + s * ux_}; }
+  Point pointAt(double t, double s) const { return {anchor_.x + t * ux_ - s * uy_, anchor_.y + t * uy_ + s * ux_}; }
 
   const std::vector<std::vector<Point>>& outlines_;
   double spacing_;
+  Point anchor_;
   double ux_, uy_;
   double base_ = 0;
   std::size_t lineCount_ = 0;
@@ -187,8 +189,11 @@ void fillArea(const std::vector<std::vector<Point>>& subpolygons, bool nonZero, 
   const HatchStyle& style = state.hatch[state.fillType - 3];
   // No spacing given: 1 % of the P1-P2 diagonal.
   double spacing = style.spacing > 0 ? style.spacing : 0.01 * frameDiagonal(state);
-  Hatching first(outlines, spacing, style.angle);
-  Hatching second(outlines, spacing, style.angle + 90);
+  // Through the plotter's origin, which lies off the converter's origin
+  // under SC.
+  const Point anchor{-state.scalingOffset.x, -state.scalingOffset.y};
+  Hatching first(outlines, spacing, style.angle, anchor);
+  Hatching second(outlines, spacing, style.angle + 90, anchor);
   bool cross = state.fillType == 4;
   if (!(spacing > 0) || !first.plan() || (cross && !second.plan())) {
     solidFill(std::move(outlines), nonZero, state, store);
