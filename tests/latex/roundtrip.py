@@ -15,6 +15,7 @@ picture file:
     more than one pen);
   - every label shows ink at its place, and texts with TeX's special
     characters and Latin-1 bytes come out as written;
+  - dots are round spots as wide as their pens;
   - labels placed by LO lie where their origin says, and turned labels (/T)
     are found by pdftotext and have their ink along their angle;
   - every filled area (\\polyfill) is inked inside, by its fill rule, and
@@ -213,6 +214,22 @@ def drawing_latin1():
     return b"".join(out), []
 
 
+DOT_PENS = ["0.5", "1.0", "2.0", "3.0"]
+
+
+def drawing_dots():
+    """Pen-down dots of four pen widths, alone and beside lines: each is a
+    round spot as wide as its pen."""
+    out = ["IN;", "SP1;" + hpgl_frame(10000, 8000)]
+    for p in range(1, 5):
+        out.append("SP%d;" % p)
+        for k in range(4):
+            x, y = 1500 + 2000 * k, 1500 + 1500 * (p - 1)
+            out.append("PU%d,%d;PD%d,%d;PU;" % (x, y, x, y))
+        out.append("PU1000,%d;PD1000,%d;PU;" % (1500 + 1500 * (p - 1), 2200 + 1500 * (p - 1)))
+    return "".join(out), ["/P" + "".join(DOT_PENS)]
+
+
 # (label origin, point): a cross marks each point.
 LABEL_ORIGINS = [(1, (1500, 6500)), (4, (5000, 6500)), (7, (8500, 6500)),
                  (2, (1500, 4000)), (5, (5000, 4000)), (8, (8500, 4000)),
@@ -259,6 +276,7 @@ DRAWINGS = {
     "rotated": drawing_rotated,
     "big": drawing_big,
     "plotter_commands": drawing_plotter_commands,
+    "dots": drawing_dots,
     "latin1": drawing_latin1,
     "label_origin": drawing_label_origin,
     "turned": drawing_turned,
@@ -716,6 +734,31 @@ def check_labels_have_ink(pic, page, raster, regions):
             raise Failed("no ink at label %s" % label)
 
 
+def check_dots(pic, page, raster):
+    """Every dot (a line whose ends are equal) is a round spot as wide and
+    as high as its pen, within the pixels that anti-aliasing adds."""
+    dots = [l for l in pic.lines if l[0] == l[2] and l[1] == l[3]]
+    if not dots:
+        raise Failed("the picture has no dots")
+    for x, y, _, _, thickness in dots:
+        cx, cy = (int(v) for v in page.px(x, y))
+        expected = page.pt(thickness)
+        reach = int(expected) + 4
+        ink = [(i, j) for j in range(cy - reach, cy + reach + 1) for i in range(cx - reach, cx + reach + 1)
+               if 0 <= j < raster.height and i >= 0 and (raster.rows[j] >> i) & 1]
+        if not ink:
+            raise Failed("no ink at the dot at %s" % ((x, y),))
+        width = max(i for i, _ in ink) - min(i for i, _ in ink) + 1
+        height = max(j for _, j in ink) - min(j for _, j in ink) + 1
+        # A round spot fills about pi/4 of its box; a square one all of it.
+        fill = len(ink) / float(width * height)
+        if not (expected - 1 <= width <= expected + 2.2 and expected - 1 <= height <= expected + 2.2) or \
+                (expected >= 8 and fill > 0.9):
+            raise Failed("the dot at %s is %d x %d pixels (%.0f%% filled), %.1f expected for %spt" %
+                         ((x, y), width, height, 100 * fill, expected, thickness))
+    return len(dots)
+
+
 def check_thickness(pic, page, raster):
     """Horizontal and vertical lines: the ink across the line's middle is as
     wide as its \\linethickness; every pixel that the line touches counts as
@@ -936,7 +979,7 @@ def main():
                                    work)
             pic = Picture(os.path.join(work, "drawing.pic"))
         box_pt = compile_document(args.route, work, tex_dir, args.drawing == "big")
-        dpi = 300 if args.drawing == "pens" else args.dpi
+        dpi = 300 if args.drawing in ("pens", "dots") else args.dpi
         raster = render(work, dpi)
         page = Page(pic, dpi, raster.height)
         tol = 2
@@ -950,6 +993,8 @@ def main():
         fills = check_fills(pic, page, raster, tol)
         check_texts(args.drawing, work)
         check_raw_texts(args.drawing, work)
+        if args.drawing == "dots":
+            check_dots(pic, page, raster)
         if args.drawing == "label_origin":
             check_label_origins(pic, page, raster, regions, tol)
         if args.drawing.startswith("turned"):
