@@ -7,7 +7,7 @@
 // Without joining and double removal the output must draw exactly the lines
 // of the input: the vector sections (the output after the pass-through text)
 // are read back and compared with the stored lines, as a multiset of
-// undirected segments with their pens.
+// undirected segments with their pens, and their dots with the input's.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -58,15 +58,28 @@ Segment segmentOf(const LineRecord& r, int pen, const LineTypes& types) {
   return {r.x1, r.y1, r.x2, r.y2, pen, type};
 }
 
-// Every pen-down line of `text`, read the way vectrim reads its input.
-std::vector<LineRecord> readLines(std::string_view text, LineTable& table, Console& console) {
+// A dot with its pen and the LT command it is drawn with.
+using DotKey = std::tuple<float, float, int, std::string>;
+
+// Every pen-down line of `text`, read the way vectrim reads its input, and
+// its dots.
+std::vector<LineRecord> readLines(std::string_view text, LineTable& table, Console& console, DotTable& dots) {
   std::string ignored;
   OutputFile out;
   out.openMemory(&ignored);
-  interpretHpgl(text, table, out, console);
+  dots = interpretHpgl(text, table, out, console).dots;
   std::vector<LineRecord> lines;
   for (int k = 1; k < table.count; ++k) lines.push_back(table[k]);
   return lines;
+}
+
+// The dots as a set: with one pen, two pens' dots at one point are one.
+std::vector<DotKey> dotKeys(const DotTable& dots, bool onePen, const LineTypes& types) {
+  std::vector<DotKey> keys;
+  for (const DotRecord& d : dots.all()) keys.emplace_back(d.x, d.y, onePen ? 1 : d.pen, types.command(d.lineType));
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  return keys;
 }
 
 // Whether the coordinates' texts (seven significant digits at most) read
@@ -85,27 +98,34 @@ void checkSameLines(std::string_view input, const std::string& output, const Opt
   LineTable original;
   std::string passThrough;
   std::vector<LineRecord> stored;
+  DotTable dots;
   {
     OutputFile out;
     out.openMemory(&passThrough);
-    interpretHpgl(input, original, out, console);
+    dots = interpretHpgl(input, original, out, console).dots;
     out.close();
     for (int k = 1; k < original.count; ++k) stored.push_back(original[k]);
   }
   check(output.starts_with(passThrough));
   if (!std::all_of(stored.begin(), stored.end(), writtenExactly)) return;
+  for (const DotRecord& d : dots.all()) {
+    if (!writtenExactly(LineRecord{d.x, d.y, d.x, d.y, d.pen})) return;
+  }
   int announced = 0;
   for (int pen = 1; pen <= 6; ++pen) announced += original.penCounters[static_cast<std::size_t>(pen)] != 0;
   bool onePen = options.ignorePens || announced < 2;
 
   LineTable reread;
-  std::vector<LineRecord> written = readLines(std::string_view(output).substr(passThrough.size()), reread, console);
+  DotTable rereadDots;
+  std::vector<LineRecord> written =
+      readLines(std::string_view(output).substr(passThrough.size()), reread, console, rereadDots);
   std::vector<Segment> expected, actual;
   for (const LineRecord& r : stored) expected.push_back(segmentOf(r, onePen ? 1 : r.pen, original.lineTypes));
   for (const LineRecord& r : written) actual.push_back(segmentOf(r, r.pen, reread.lineTypes));
   std::sort(expected.begin(), expected.end());
   std::sort(actual.begin(), actual.end());
   check(expected == actual);
+  check(dotKeys(dots, onePen, original.lineTypes) == dotKeys(rereadDots, false, reread.lineTypes));
 }
 
 }  // namespace

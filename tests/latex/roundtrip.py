@@ -219,7 +219,10 @@ DOT_PENS = ["0.5", "1.0", "2.0", "3.0"]
 
 def drawing_dots():
     """Pen-down dots of four pen widths, alone and beside lines: each is a
-    round spot as wide as its pen."""
+    round spot as wide as its pen. The dots of the top row are made by
+    PD;PA at the pen, by PD alone, given twice and with line type 0; a
+    polyline with a repeated vertex makes none; a dot beyond the frame
+    widens the picture."""
     out = ["IN;", "SP1;" + hpgl_frame(10000, 8000)]
     for p in range(1, 5):
         out.append("SP%d;" % p)
@@ -227,6 +230,10 @@ def drawing_dots():
             x, y = 1500 + 2000 * k, 1500 + 1500 * (p - 1)
             out.append("PU%d,%d;PD%d,%d;PU;" % (x, y, x, y))
         out.append("PU1000,%d;PD1000,%d;PU;" % (1500 + 1500 * (p - 1), 2200 + 1500 * (p - 1)))
+    out.append("PU1500,7200;PD;PA1500,7200;PU;PU3500,7200;PD;PU;PU5500,7200;PD5500,7200;PU5500,7200;PD;PU;")
+    out.append("LT0;PU7500,7200;PD7500,7200;PU;LT;")
+    out.append("PU300,7700;PD300,7700,2000,7700,2000,7700,2000,7900;PU;")
+    out.append("PU11000,4000;PD11000,4000;PU;")
     return "".join(out), ["/P" + "".join(DOT_PENS)]
 
 
