@@ -101,8 +101,8 @@ const std::map<std::string, std::string> kPictureExemptions = {
      "position, which labels do not advance, so they overprint"},
 };
 
-const std::vector<std::vector<std::string>> kVectrimModes = {{},     {"/D"}, {"/S"},        {"/A"},
-                                                              {"/N"}, {"/P"}, {"/D", "/S"}};
+const std::vector<std::vector<std::string>> kVectrimModes = {{},     {"/D"}, {"/S"},        {"/A"}, {"/N"},
+                                                              {"/P"}, {"/D", "/S"}, {"/O"}, {"/O", "/D"}};
 const std::vector<std::vector<std::string>> kPlotpicModes = {{}, {"/R"}, {"/L"}, {"/W100", "/H100"}};
 
 std::string modeName(const std::vector<std::string>& mode) {
@@ -216,10 +216,10 @@ Rendering render(const std::string& hp2xx, const std::string& input, const std::
   return rendering;
 }
 
-// vectrim writes a dot as "PUx,y;PDx,y". A plotter puts the pen down there;
-// hp2xx draws nothing for a pen-down pair at the pen's position, only for a
-// pen put down without one, so for the comparison each dot line gets a "PD;"
-// before its pair.
+// vectrim writes a dot as "PUx,y;PDx,y" (with /O "PUx,y;PDx,y;"). A
+// plotter puts the pen down there; hp2xx draws nothing for a pen-down pair
+// at the pen's position, only for a pen put down without one, so for the
+// comparison each dot line gets a "PD;" before its pair.
 std::string dotsForHp2xx(const std::string& output) {
   std::string text;
   std::size_t at = 0;
@@ -228,8 +228,9 @@ std::string dotsForHp2xx(const std::string& output) {
     end = end == std::string::npos ? output.size() : end + 2;
     std::string line = output.substr(at, end - at);
     std::size_t pd = line.find(";PD");
+    std::size_t pairEnd = line.ends_with(";\r\n") ? line.size() - 3 : line.size() - 2;
     if (line.starts_with("PU") && pd != std::string::npos && line.ends_with("\r\n") &&
-        line.substr(2, pd - 2) == line.substr(pd + 3, line.size() - 2 - (pd + 3))) {
+        line.substr(2, pd - 2) == line.substr(pd + 3, pairEnd - (pd + 3))) {
       line.insert(pd + 1, "PD;");
     }
     text += line;

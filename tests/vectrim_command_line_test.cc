@@ -30,6 +30,12 @@ const char kUsage[] =
     "   /N  : Do not connect lines with same gradient\n"
     "   /A  : Write output as a single line\n"
     "\n";
+// --help adds the lines on /O after the usage text, which a bad command
+// line prints as it always was.
+const std::string kHelp = std::string(kUsage) +
+                          "   /O  : Order each pen's lines to save pen-up travel and lifts,\n"
+                          "         lines that meet written as one polyline; works with all options\n"
+                          "\n";
 
 // Two lines at a right angle: nothing to join.
 const std::string kCorner = "PU0,0;PD100,0,100,100;";
@@ -92,8 +98,8 @@ TEST(VectrimCommandLine, Cases) {
   const Case cases[] = {
       {"no arguments", {}, {}, "", kUsage, 2, {}},
       {"option first", in, {"/D", "in.plt", "out.plt"}, "", kUsage, 2, in},
-      {"help", {}, {"--help"}, "", kUsage, 0, {}},
-      {"short help in capitals", {}, {"-H", "x"}, "", kUsage, 0, {}},
+      {"help", {}, {"--help"}, "", kHelp, 0, {}},
+      {"short help in capitals", {}, {"-H", "x"}, "", kHelp, 0, {}},
       {"version", in, {"--version", "in.plt", "out.plt"}, "", "", 0, in},
       {"input alone", in, {"in.plt"}, "", noOutput, 2, in},
       {"option as output", in, {"in.plt", "/D"}, "", noOutput, 2, in},
@@ -127,6 +133,9 @@ TEST(VectrimCommandLine, Cases) {
            kCornerRun,
        0,
        written},
+      {"/O, in small letters", in, {"in.plt", "out.plt", "/o"}, "",
+       run("in.plt", fastPass(kNoJoin) + " Pen-up travel: 0 -> 0 (0 %), lifts: 1 -> 1\n"), 0,
+       {{"in.plt", kCorner}, {"out.plt", "IN;SP1;\r\nSP1;\r\nPU0,0;PD100,0,100,100;\r\n"}}},
       {"two letters count", in, {"in.plt", "out.plt", "/nojoin"}, "",
        run("in.plt", " --- no action\n\nWriting output\n\n"), 0, written},
       {"default threshold", {{"in.plt", kBend}}, {"in.plt", "out.plt"}, "", run("in.plt", fastPass(kNoJoin)), 0,

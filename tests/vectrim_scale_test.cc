@@ -72,8 +72,9 @@ TEST(VectrimScale, HundredThousandLinesInEveryModeDrawTheInput) {
   writeFile(dir + "/in.plt", input);
   const DrawnSegments byPen = drawnSegments(input);
   const DrawnSegments anyPen = drawnSegments(input, true);
-  const std::vector<std::vector<std::string>> modes = {{},     {"/D"}, {"/S"}, {"/A"},       {"/N"},
-                                                       {"/P"}, {"/D", "/S"}, {"/D", "/A"}, {"/N", "/A"}};
+  const std::vector<std::vector<std::string>> modes = {
+      {}, {"/D"}, {"/S"}, {"/A"}, {"/N"}, {"/P"}, {"/D", "/S"}, {"/D", "/A"}, {"/N", "/A"}, {"/O"}, {"/O", "/D"},
+      {"/O", "/P"}};
   for (const std::vector<std::string>& mode : modes) {
     std::string name;
     for (const std::string& word : mode) name += " " + word;

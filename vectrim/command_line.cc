@@ -32,6 +32,9 @@ void applyOption(const std::string& word, OptimizerOptions& options, Console& co
     case 'P':
       options.ignorePens = true;
       break;
+    case 'O':
+      options.travelOrder = true;
+      break;
     case 'M':
       options.angleThreshold = toFloat(convertNumberText(std::string_view(option).substr(2)));
       break;
@@ -63,11 +66,18 @@ void printUsage(Console& console) {
   for (const char* line : kLines) console.line(line);
 }
 
+void printHelp(Console& console) {
+  printUsage(console);
+  console.line("   /O  : Order each pen's lines to save pen-up travel and lifts,");
+  console.line("         lines that meet written as one polyline; works with all options");
+  console.lineBreak();
+}
+
 CommandLineResult parseCommandLine(const std::vector<std::string>& words, OptimizerOptions& options,
                                    FileNames& names, Console& console, const std::function<int()>& readKey) {
   options = OptimizerOptions{};
   names = FileNames{};
-  if (std::optional<int> ended = openingChecks(words, console, printUsage)) return {false, *ended};
+  if (std::optional<int> ended = openingChecks(words, console, printUsage, printHelp)) return {false, *ended};
   names.input = words[0];
 
   if (words.size() < 2 || isOptionWord(words[1])) {

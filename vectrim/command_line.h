@@ -1,5 +1,5 @@
 // The optimizer's command line: usage text, the file checks, the overwrite
-// question and the options /D /S /P /Mxx /N /A.
+// question and the options /D /S /P /Mxx /N /A /O.
 #pragma once
 
 #include <functional>
@@ -24,5 +24,8 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& words, Optimi
                                    FileNames& names, Console& console, const std::function<int()>& readKey);
 
 void printUsage(Console& console);
+// --help: the usage text, then the lines on /O, which the usage text of a
+// bad command line leaves out.
+void printHelp(Console& console);
 
 }  // namespace hpgl::vectrim

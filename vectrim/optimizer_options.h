@@ -10,6 +10,7 @@ struct OptimizerOptions {
   float angleThreshold = 0.01f;   // /Mxx, degrees
   bool noJoining = false;         // /N
   bool chainOutput = false;       // /A
+  bool travelOrder = false;       // /O: lines in a travel-saving order, as polylines
 };
 
 }  // namespace hpgl::vectrim

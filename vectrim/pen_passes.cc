@@ -83,10 +83,69 @@ int join(LineTable& table, const OptimizerOptions& options, SortState& sortState
   return connected;
 }
 
+// /O: lines 1..count of the group of line type `type` and the pass's dots
+// of that type, in a travel-saving order; patterned types keep their
+// lines' directions and runs.
+void writeOrderedGroup(const LineTable& table, const std::vector<DotRecord>& passDots, std::int32_t type,
+                       const std::vector<std::string>& heading, const OutputTarget& output, PenTravel& travel,
+                       Console& console) {
+  const bool solid = type == LineTypes::kSolid;
+  bool anyDots = false;
+  for (const DotRecord& dot : passDots) anyDots = anyDots || dot.lineType == type;
+  if (!anyDots) {
+    writeOrderedLines(table, heading, travelOrder(table, travel.at, solid), solid, output, travel, console);
+    return;
+  }
+  // Dots go into the order as lines of length zero, in a table of their own
+  // with the group's lines.
+  LineTable items;
+  for (int k = 1; k <= table.count; ++k) {
+    const LineRecord& r = table[k];
+    items.store(r.x1, r.y1, r.x2, r.y2, r.pen, r.lineType);
+  }
+  for (const DotRecord& dot : passDots) {
+    if (dot.lineType == type) items.store(dot.x, dot.y, dot.x, dot.y, dot.pen, dot.lineType);
+  }
+  items.count -= 1;
+  writeOrderedLines(items, heading, travelOrder(items, travel.at, solid), solid, output, travel, console);
+}
+
+// /O: the pass's dots of the line types that had no lines, type by type,
+// each after its LT when the output draws another type, each in a
+// travel-saving order.
+void writeOrderedDots(LineTable& table, const std::vector<DotRecord>& passDots,
+                      const std::vector<std::int32_t>& typesDone, std::vector<std::string> heading,
+                      const OutputTarget& output, PenTravel& travel) {
+  std::vector<std::int32_t> types;
+  for (const DotRecord& dot : passDots) {
+    if (std::find(typesDone.begin(), typesDone.end(), dot.lineType) == typesDone.end() &&
+        std::find(types.begin(), types.end(), dot.lineType) == types.end())
+      types.push_back(dot.lineType);
+  }
+  std::sort(types.begin(), types.end());
+  for (std::int32_t type : types) {
+    LineTable items;
+    for (const DotRecord& dot : passDots) {
+      if (dot.lineType == type) items.store(dot.x, dot.y, dot.x, dot.y, dot.pen, dot.lineType);
+    }
+    items.count -= 1;
+    if (type != table.lineTypes.inOutput) {
+      heading.push_back(table.lineTypes.command(type));
+      table.lineTypes.inOutput = type;
+    }
+    OutputFile out;
+    output.open(out, OutputFile::Mode::kAppend);
+    for (const std::string& line : heading) out.writeLine(line);
+    writeOrderedLines(items, travelOrder(items, travel.at, true), out, travel, true);
+    out.close();
+    heading.clear();
+  }
+}
+
 }  // namespace
 
-int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, const OptimizerOptions& options, SortState& sortState,
-                 const OutputTarget& output, Console& console) {
+int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, const OptimizerOptions& options,
+                 SortState& sortState, const OutputTarget& output, PenTravel& travel, Console& console) {
   const bool perPen = announcedPens >= 2;
   if (perPen) {
     for (int k = 1; k <= table.count; ++k) ++table.penCounters[at(table[k].pen)];
@@ -126,6 +185,10 @@ int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, cons
     // written on its own, after its LT when the output draws another type.
     int left = table.count;
     std::vector<std::string> heading = {penSelection(pen)};
+    const std::vector<DotRecord> passDots = perPen ? dots.ofPen(pen) : dots.all();
+    // /O: the dots of each line type are ordered with its lines; the types
+    // of dots without lines follow.
+    std::vector<std::int32_t> dotTypesDone;
     do {
       std::int32_t type = left > 0 ? table[1].lineType : LineTypes::kSolid;
       bool mixed = false;
@@ -154,12 +217,21 @@ int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, cons
 
       console.lineBreak();
       console.line("Writing output");
-      writeLines(table, heading, options.chainOutput, output, console);
+      if (options.travelOrder) {
+        writeOrderedGroup(table, passDots, type, heading, output, travel, console);
+        dotTypesDone.push_back(type);
+      } else {
+        writeLines(table, heading, options.chainOutput, output, console);
+      }
       heading.clear();
       if (mixed) retire(table, groupLines, left);
       left -= groupLines;
     } while (left > 0);
-    writeDots(perPen ? dots.ofPen(pen) : dots.all(), table.lineTypes, output);
+    if (options.travelOrder) {
+      writeOrderedDots(table, passDots, dotTypesDone, heading, output, travel);
+    } else {
+      writeDots(passDots, table.lineTypes, output);
+    }
     if (!perPen) break;
 
     // Retire the pen: its lines, removed ones included, go behind the

@@ -11,6 +11,7 @@
 #include "vectrim/line_table.h"
 #include "vectrim/optimizer_options.h"
 #include "vectrim/output_target.h"
+#include "vectrim/travel_order.h"
 
 namespace hpgl::vectrim {
 
@@ -18,7 +19,10 @@ namespace hpgl::vectrim {
 // penCounters all 0) and appends each pass's lines and dots to the output.
 // A pen with dots but no lines gets a pass too. Returns the number of lines
 // the joining connected.
-int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, const OptimizerOptions& options, SortState& sortState,
-                 const OutputTarget& output, Console& console);
+// With /O each line type's lines and dots are written in a travel-saving
+// order from where the pen is, and `travel` follows the pen through the
+// passes.
+int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, const OptimizerOptions& options,
+                 SortState& sortState, const OutputTarget& output, PenTravel& travel, Console& console);
 
 }  // namespace hpgl::vectrim

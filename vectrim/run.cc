@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "common/failure.h"
 #include "common/platform.h"
@@ -14,8 +15,23 @@
 #include "vectrim/line_sort.h"
 #include "vectrim/line_table.h"
 #include "vectrim/pen_passes.h"
+#include "vectrim/travel_order.h"
 
 namespace hpgl::vectrim {
+
+namespace {
+
+// " Pen-up travel: 1234567 -> 234567 (-81 %), lifts: 4021 -> 388".
+std::string travelLine(const PenTravel& before, const PenTravel& after) {
+  auto whole = [](double v) { return std::to_string(roundToInteger<std::int64_t>(v)); };
+  std::int64_t percent =
+      before.travel > 0 ? roundToInteger<std::int64_t>((after.travel - before.travel) / before.travel * 100) : 0;
+  return " Pen-up travel: " + whole(before.travel) + " -> " + whole(after.travel) + " (" +
+         (percent > 0 ? "+" : "") + std::to_string(percent) + " %), lifts: " + std::to_string(before.lifts) +
+         " -> " + std::to_string(after.lifts);
+}
+
+}  // namespace
 
 void optimizePlot(std::string_view input, const OptimizerOptions& options, const OutputTarget& output,
                   Console& console) {
@@ -52,12 +68,17 @@ void optimizePlot(std::string_view input, const OptimizerOptions& options, const
     console.line(" Optimizing output for 1 Pen");
   }
 
+  // The input's travel is measured on its lines and dots as read, before
+  // any line is turned round.
+  const PenTravel inputTravel = options.travelOrder ? tableTravel(table, reading.dots) : PenTravel{};
   table.normaliseOrientation();
   int total = 0;
   if (options.eliminateDoubles) total = eliminateDoubleLines(table, options.angleThreshold, console);
 
   SortState sortState;
-  total += runPenPasses(table, reading.dots, announcedPens, options, sortState, output, console);
+  PenTravel outputTravel;
+  total += runPenPasses(table, reading.dots, announcedPens, options, sortState, output, outputTravel, console);
+  if (options.travelOrder) console.line(travelLine(inputTravel, outputTravel));
 
   console.number(total);
   console.line("lines deleted or connected");

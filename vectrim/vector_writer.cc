@@ -112,6 +112,55 @@ void writeChainLines(const LineTable& table, OutputFile& out) {
   }
 }
 
+void writeOrderedLines(const LineTable& table, const std::vector<OrderedLine>& order, OutputFile& out,
+                       PenTravel& travel, bool polylines) {
+  // Long runs are cut into text lines of this many points, each going on
+  // with PD, so that no text line grows without bound.
+  constexpr int kPointsPerLine = 100;
+  std::string text;
+  int points = 0;
+  auto appendPair = [&](float x, float y) {
+    appendCoordinate(text, x);
+    text += ',';
+    appendCoordinate(text, y);
+  };
+  auto endText = [&] {
+    text += ';';
+    out.writeLine(text);
+  };
+  // After a pen selection or a line type the pen is up: the first line
+  // starts a run.
+  bool running = false;
+  for (const OrderedLine& line : order) {
+    const LineRecord& r = table[line.slot];
+    const PlotPoint from = entryPoint(r, line.reversed);
+    if (!running || !polylines || !(from == travel.at)) {
+      if (running) endText();
+      travel.startRun(from);
+      text = "PU";
+      if (line.reversed)
+        appendPair(r.x2, r.y2);
+      else
+        appendPair(r.x1, r.y1);
+      text += ";PD";
+      points = 0;
+      running = true;
+    } else if (points == kPointsPerLine) {
+      endText();
+      text = "PD";
+      points = 0;
+    }
+    if (points > 0) text += ',';
+    if (line.reversed)
+      appendPair(r.x1, r.y1);
+    else
+      appendPair(r.x2, r.y2);
+    ++points;
+    travel.at = exitPoint(r, line.reversed);
+  }
+  if (running) endText();
+}
+
 std::string penSelection(int pen) {
   std::string selection = "SP";
   appendTrimmedNumberText(selection, static_cast<float>(pen));
@@ -155,6 +204,17 @@ void writeDots(std::span<const DotRecord> dots, LineTypes& lineTypes, const Outp
     out.writeLine(text);
   }
   out.close();
+}
+
+void writeOrderedLines(const LineTable& table, const std::vector<std::string>& heading,
+                       const std::vector<OrderedLine>& order, bool polylines, const OutputTarget& target,
+                       PenTravel& travel, Console& console) {
+  OutputFile out;
+  target.open(out, OutputFile::Mode::kAppend);
+  for (const std::string& line : heading) out.writeLine(line);
+  writeOrderedLines(table, order, out, travel, polylines);
+  out.close();
+  console.lineBreak();
 }
 
 }  // namespace hpgl::vectrim

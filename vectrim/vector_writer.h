@@ -15,6 +15,7 @@
 #include "vectrim/line_table.h"
 #include "vectrim/line_types.h"
 #include "vectrim/output_target.h"
+#include "vectrim/travel_order.h"
 
 namespace hpgl::vectrim {
 
@@ -35,8 +36,19 @@ std::string penSelection(int pen);
 // draws another type; nothing when there are no dots.
 void writeDots(std::span<const DotRecord> dots, LineTypes& lineTypes, const OutputTarget& target);
 
+// /O: the same, with lines 1..count written in `order`, with `polylines`
+// as polylines: a line that starts where the previous one ended continues
+// the pen-down run. A patterned line type starts its pattern afresh with
+// every run, so its lines are written one run each, as without /O.
+// `travel` follows the pen through the passes.
+void writeOrderedLines(const LineTable& table, const std::vector<std::string>& heading,
+                       const std::vector<OrderedLine>& order, bool polylines, const OutputTarget& target,
+                       PenTravel& travel, Console& console);
+
 // Lines 1..count of the table only, into an open file.
 void writePlainLines(const LineTable& table, OutputFile& out);
 void writeChainLines(const LineTable& table, OutputFile& out);
+void writeOrderedLines(const LineTable& table, const std::vector<OrderedLine>& order, OutputFile& out,
+                       PenTravel& travel, bool polylines);
 
 }  // namespace hpgl::vectrim

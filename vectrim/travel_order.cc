@@ -1,0 +1,465 @@
+// The travel-saving order: see travel_order.h.
+//
+// The ends of the lines live in a k-d tree held implicitly in one array
+// (each range's middle entry splits it, by x and y in turn), with a count
+// of the ends not yet drawn per subtree, so that a nearest-end search
+// skips drawn parts of the drawing and stays logarithmic to the last line.
+// Ties in distance go to the lower end number, so the order depends on
+// nothing but the table.
+#include "vectrim/travel_order.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "vectrim/endpoint_index.h"
+
+namespace hpgl::vectrim {
+
+PlotPoint entryPoint(const LineRecord& line, bool reversed) {
+  return reversed ? PlotPoint{static_cast<double>(line.x2), static_cast<double>(line.y2)}
+                  : PlotPoint{static_cast<double>(line.x1), static_cast<double>(line.y1)};
+}
+
+PlotPoint exitPoint(const LineRecord& line, bool reversed) { return entryPoint(line, !reversed); }
+
+namespace {
+
+double distance(PlotPoint a, PlotPoint b) { return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y)); }
+
+// What a pen-up move costs the improvement: its length, and for lifting
+// and lowering the pen as much as a move of 10 mm (400 plotter units), so
+// that a move is not split into two shorter ones with a lift more.
+constexpr double kLiftCost = 400;
+double moveCost(double length) { return length > 0 ? length + kLiftCost : 0.0; }
+double squared(double v) { return v * v; }
+
+// The ends of the chains: end e is the start of chain e / 2 when e is even,
+// else its end. Ranges of up to kLeaf ends are leaves, searched through.
+class EndTree {
+ public:
+  explicit EndTree(const std::vector<PlotPoint>& points) {
+    const int ends = static_cast<int>(points.size());
+    items_.resize(static_cast<std::size_t>(ends));
+    for (int e = 0; e < ends; ++e) {
+      const PlotPoint& p = points[static_cast<std::size_t>(e)];
+      items_[static_cast<std::size_t>(e)] = Item{static_cast<float>(p.x), static_cast<float>(p.y), e, 0};
+    }
+    build(0, ends, 0);
+    placeOf_.resize(static_cast<std::size_t>(ends));
+    for (int k = 0; k < ends; ++k) placeOf_[static_cast<std::size_t>(items_[static_cast<std::size_t>(k)].end)] = k;
+    countAlive(0, ends);
+  }
+
+  // The end not yet taken nearest to p (lowest number on ties); -1 when
+  // every end is taken.
+  int nearest(PlotPoint p) const {
+    int best = -1;
+    double bestSquared = std::numeric_limits<double>::infinity();
+    visit(p, [&](int end, double d) {
+      if (d < bestSquared || (d == bestSquared && end < best)) {
+        bestSquared = d;
+        best = end;
+      }
+    }, [&] { return bestSquared; });
+    return best;
+  }
+
+  // Up to `k` ends not yet taken nearest to p, nearest first.
+  void nearest(PlotPoint p, std::size_t k, std::vector<std::pair<double, int>>& out) const {
+    out.clear();
+    auto worse = [](const std::pair<double, int>& a, const std::pair<double, int>& b) { return a < b; };
+    visit(p, [&](int end, double d) {
+      std::pair<double, int> candidate{d, end};
+      if (out.size() < k) {
+        out.push_back(candidate);
+        std::push_heap(out.begin(), out.end(), worse);
+      } else if (worse(candidate, out.front())) {
+        std::pop_heap(out.begin(), out.end(), worse);
+        out.back() = candidate;
+        std::push_heap(out.begin(), out.end(), worse);
+      }
+    }, [&] { return out.size() < k ? std::numeric_limits<double>::infinity() : out.front().first; });
+    std::sort_heap(out.begin(), out.end(), worse);
+  }
+
+  void take(int end) {
+    const int place = placeOf_[static_cast<std::size_t>(end)];
+    if (items_[static_cast<std::size_t>(place)].taken()) return;
+    int lo = 0, hi = static_cast<int>(items_.size());
+    while (hi - lo > kLeaf) {
+      int mid = lo + (hi - lo) / 2;
+      --items_[static_cast<std::size_t>(mid)].alive;
+      if (mid == place) break;
+      if (place < mid)
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    if (hi - lo <= kLeaf) --items_[static_cast<std::size_t>(lo)].alive;
+    Item& item = items_[static_cast<std::size_t>(place)];
+    item.end = ~item.end;
+  }
+
+  void takeAllBack() {
+    for (Item& item : items_) {
+      if (item.taken()) item.end = ~item.end;
+    }
+    countAlive(0, static_cast<int>(items_.size()));
+  }
+
+ private:
+  static constexpr int kLeaf = 8;
+  // `alive` is the count of the ends not taken in the range whose middle
+  // (or, for a leaf, whose start) the item is, kept beside the point so
+  // that a search reads one place per step.
+  // A taken end is kept as ~end.
+  struct Item {
+    float x, y;
+    int end;
+    int alive;
+    bool taken() const { return end < 0; }
+  };
+
+  void build(int lo, int hi, int depth) {
+    while (hi - lo > kLeaf) {
+      int mid = lo + (hi - lo) / 2;
+      // Equal keys may fall on either side; the result is still the same
+      // for the same input.
+      if (depth % 2 == 0)
+        std::nth_element(items_.begin() + lo, items_.begin() + mid, items_.begin() + hi,
+                         [](const Item& a, const Item& b) { return a.x < b.x; });
+      else
+        std::nth_element(items_.begin() + lo, items_.begin() + mid, items_.begin() + hi,
+                         [](const Item& a, const Item& b) { return a.y < b.y; });
+      build(lo, mid, depth + 1);
+      lo = mid + 1;
+      ++depth;
+    }
+  }
+
+  // The count of a range stands at its middle, that of a leaf at its start.
+  int countAlive(int lo, int hi) {
+    if (lo >= hi) return 0;
+    if (hi - lo <= kLeaf) {
+      items_[static_cast<std::size_t>(lo)].alive = hi - lo;
+      return hi - lo;
+    }
+    int mid = lo + (hi - lo) / 2;
+    int n = 1 + countAlive(lo, mid) + countAlive(mid + 1, hi);
+    items_[static_cast<std::size_t>(mid)].alive = n;
+    return n;
+  }
+
+  // Calls found(end, squared distance) for the ends not yet taken, pruning
+  // subtrees that lie farther than bound() (a squared distance).
+  template <typename Found, typename Bound>
+  void visit(PlotPoint p, Found&& found, Bound&& bound) const {
+    struct Range {
+      int lo, hi, depth;
+      double planeSquared;
+    };
+    Range stack[128];
+    int top = 0;
+    auto offer = [&](const Item& item) {
+      if (item.taken()) return;
+      double d = squared(static_cast<double>(item.x) - p.x) + squared(static_cast<double>(item.y) - p.y);
+      if (d <= bound()) found(item.end, d);
+    };
+    stack[top++] = Range{0, static_cast<int>(items_.size()), 0, 0.0};
+    while (top > 0) {
+      Range r = stack[--top];
+      if (r.lo >= r.hi || r.planeSquared > bound()) continue;
+      if (r.hi - r.lo <= kLeaf) {
+        if (items_[static_cast<std::size_t>(r.lo)].alive == 0) continue;
+        for (int k = r.lo; k < r.hi; ++k) offer(items_[static_cast<std::size_t>(k)]);
+        continue;
+      }
+      int mid = r.lo + (r.hi - r.lo) / 2;
+      const Item& item = items_[static_cast<std::size_t>(mid)];
+      if (item.alive == 0) continue;
+      offer(item);
+      double offset = r.depth % 2 == 0 ? p.x - static_cast<double>(item.x) : p.y - static_cast<double>(item.y);
+      Range left{r.lo, mid, r.depth + 1, 0.0}, right{mid + 1, r.hi, r.depth + 1, 0.0};
+      // The far side only holds ends at least |offset| away.
+      if (offset < 0) {
+        right.planeSquared = std::max(r.planeSquared, squared(offset));
+        stack[top++] = right;
+        stack[top++] = left;
+      } else {
+        left.planeSquared = std::max(r.planeSquared, squared(offset));
+        stack[top++] = left;
+        stack[top++] = right;
+      }
+    }
+  }
+
+  std::vector<Item> items_;
+  std::vector<int> placeOf_;  // by end
+};
+
+// Chains: the pass's lines cut into maximal paths through points where
+// exactly two lines meet, each path with its lines in drawing order. The
+// order is made of whole chains, so that a curve is never entered in its
+// middle; where more lines meet, the greedy step picks the continuation.
+struct Chains {
+  std::vector<OrderedLine> lines;  // chain after chain
+  std::vector<int> first;          // by chain, into lines; one more at the end
+
+  int count() const { return static_cast<int>(first.size()) - 1; }
+  PlotPoint entry(const LineTable& table, int chain, bool reversed) const {
+    const std::size_t c = static_cast<std::size_t>(chain);
+    const OrderedLine& line = lines[static_cast<std::size_t>(reversed ? first[c + 1] - 1 : first[c])];
+    return entryPoint(table[line.slot], line.reversed != reversed);
+  }
+  PlotPoint exit(const LineTable& table, int chain, bool reversed) const { return entry(table, chain, !reversed); }
+};
+
+// Present lines at a point of the index, counted up to `enough`.
+int linesAt(EndpointIndex& index, int point, int enough) {
+  int found = 0;
+  for (EndpointIndex::PointLists* lists : {&index.starts(), &index.ends()}) {
+    for (int e = lists->find(point, 0); e != EndpointIndex::kNone && found < enough; e = lists->next(point, e))
+      ++found;
+  }
+  return found;
+}
+
+// With `directed`, a chain only goes on with a line that starts where the
+// last one ends.
+Chains findChains(const LineTable& table, bool directed) {
+  const int n = table.count;
+  EndpointIndex index;
+  index.reset(1, n);
+  for (int k = 1; k <= n; ++k) index.add(k, table[k]);
+  index.build();
+  std::vector<bool> taken(static_cast<std::size_t>(n) + 1, false);
+  // The line other than `slot` at `point` when exactly two meet there and
+  // it is not taken yet, with whether it starts there; 0 otherwise.
+  auto onlyOther = [&](int point, int slot, bool& startsHere) {
+    if (linesAt(index, point, 3) != 2) return 0;
+    for (bool starts : {true, false}) {
+      EndpointIndex::PointLists& lists = starts ? index.starts() : index.ends();
+      for (int e = lists.find(point, 0); e != EndpointIndex::kNone; e = lists.next(point, e)) {
+        int other = lists.position(e);
+        if (other != slot && !taken[static_cast<std::size_t>(other)]) {
+          startsHere = starts;
+          return other;
+        }
+        if (other != slot) return 0;
+      }
+    }
+    return 0;
+  };
+  Chains chains;
+  chains.lines.reserve(static_cast<std::size_t>(n));
+  std::vector<OrderedLine> before;
+  for (int s = 1; s <= n; ++s) {
+    if (taken[static_cast<std::size_t>(s)]) continue;
+    taken[static_cast<std::size_t>(s)] = true;
+    chains.first.push_back(static_cast<int>(chains.lines.size()));
+    // Backwards from the start point: each line found ends where the chain
+    // begins.
+    before.clear();
+    int point = index.startPoint(s), slot = s;
+    bool startsHere = false;
+    while (int other = onlyOther(point, slot, startsHere)) {
+      if (directed && startsHere) break;
+      taken[static_cast<std::size_t>(other)] = true;
+      before.push_back(OrderedLine{other, startsHere});
+      point = startsHere ? index.endPoint(other) : index.startPoint(other);
+      slot = other;
+    }
+    chains.lines.insert(chains.lines.end(), before.rbegin(), before.rend());
+    chains.lines.push_back(OrderedLine{s, false});
+    point = index.endPoint(s);
+    slot = s;
+    while (int other = onlyOther(point, slot, startsHere)) {
+      if (directed && !startsHere) break;
+      taken[static_cast<std::size_t>(other)] = true;
+      chains.lines.push_back(OrderedLine{other, !startsHere});
+      point = startsHere ? index.endPoint(other) : index.startPoint(other);
+      slot = other;
+    }
+  }
+  chains.first.push_back(static_cast<int>(chains.lines.size()));
+  return chains;
+}
+
+// Greedy over the chains: the nearest chain end not yet drawn, from where
+// the pen is. Of the chains that end at that point, one whose far end leads
+// on to a chain not yet drawn is taken first: taking one that ends in a
+// dead end would leave the others there to be reached by a pen-up move.
+std::vector<OrderedLine> greedyOrder(const LineTable& table, const Chains& chains, EndTree& tree,
+                                     PlotPoint start, bool directed) {
+  const int m = chains.count();
+  // The chains as lines from entry to exit, to find them by their ends.
+  EndpointIndex index;
+  index.reset(1, m);
+  for (int c = 0; c < m; ++c) {
+    PlotPoint a = chains.entry(table, c, false), b = chains.exit(table, c, false);
+    index.add(c + 1, LineRecord{static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(b.x),
+                                static_cast<float>(b.y), 1});
+  }
+  index.build();
+  std::vector<OrderedLine> order;
+  order.reserve(static_cast<std::size_t>(m));
+  PlotPoint at = start;
+  for (int k = 0; k < m; ++k) {
+    const int nearest = tree.nearest(at);
+    int chain = nearest / 2 + 1;  // as a position of the index
+    bool reversed = nearest % 2 == 1;
+    const int point = reversed ? index.endPoint(chain) : index.startPoint(chain);
+    auto leadsOn = [&](int c, bool r) {
+      // The chain itself stands in its far point's lists too.
+      return linesAt(index, r ? index.startPoint(c) : index.endPoint(c), 2) >= 2;
+    };
+    if (!leadsOn(chain, reversed)) {
+      // A few candidates are enough: where many chains meet (a fan of
+      // rays), looking at all of them for every step would be quadratic.
+      constexpr int kLookedAt = 8;
+      bool found = false;
+      for (bool fromEnd : {false, true}) {
+        if (fromEnd && directed) break;
+        EndpointIndex::PointLists& lists = fromEnd ? index.ends() : index.starts();
+        int looked = 0;
+        for (int e = lists.find(point, 0); e != EndpointIndex::kNone && !found && looked++ < kLookedAt;
+             e = lists.next(point, e)) {
+          int c = lists.position(e);
+          if (leadsOn(c, fromEnd)) {
+            chain = c;
+            reversed = fromEnd;
+            found = true;
+          }
+        }
+      }
+    }
+    tree.take(2 * (chain - 1));
+    tree.take(2 * (chain - 1) + 1);
+    index.remove(chain);
+    order.push_back(OrderedLine{chain - 1, reversed});
+    at = chains.exit(table, chain - 1, reversed);
+  }
+  return order;
+}
+
+// 2-opt on the open path of chains: for the pen-up move into place i, from
+// the exit p of place i - 1 (or the start), the chains with an end near p
+// are candidates for place j >= i: reversing places i..j replaces the
+// moves p -> entry(i) and exit(j) -> entry(j + 1) by p -> exit(j) and
+// entry(i) -> entry(j + 1). Moves are taken while they lower the cost and
+// the budget lasts.
+void improveOrder(const LineTable& table, const Chains& chains, EndTree& tree, PlotPoint start,
+                  std::vector<OrderedLine>& order) {
+  const std::size_t m = order.size();
+  if (m < 3) return;
+  constexpr std::size_t kCandidates = 4;
+  constexpr int kRounds = 2;
+  // Work units: a candidate looked at is one, a place moved by a reversal
+  // is one.
+  std::int64_t budget = 40 * static_cast<std::int64_t>(m) + 10000;
+  std::vector<int> placeOf(m);
+  for (std::size_t k = 0; k < m; ++k) placeOf[static_cast<std::size_t>(order[k].slot)] = static_cast<int>(k);
+  auto entry = [&](std::size_t k) { return chains.entry(table, order[k].slot, order[k].reversed); };
+  auto exit = [&](std::size_t k) { return chains.exit(table, order[k].slot, order[k].reversed); };
+  tree.takeAllBack();
+  std::vector<std::pair<double, int>> near;
+  for (int round = 0; round < kRounds && budget > 0; ++round) {
+    bool improved = false;
+    for (std::size_t i = 0; i < m && budget > 0; ++i) {
+      const PlotPoint p = i == 0 ? start : exit(i - 1);
+      const double into = moveCost(distance(p, entry(i)));
+      if (into == 0) continue;
+      tree.nearest(p, kCandidates, near);
+      for (const auto& [d, end] : near) {
+        --budget;
+        const std::size_t j = static_cast<std::size_t>(placeOf[static_cast<std::size_t>(end / 2)]);
+        // The end must be the exit of its chain as it is drawn now.
+        if (j < i || (end % 2 == 1) == order[j].reversed) continue;
+        const double before = into + (j + 1 < m ? moveCost(distance(exit(j), entry(j + 1))) : 0.0);
+        const double after =
+            moveCost(std::sqrt(d)) + (j + 1 < m ? moveCost(distance(entry(i), entry(j + 1))) : 0.0);
+        if (before - after <= 1e-9 * (before + 1.0)) continue;
+        const std::int64_t length = static_cast<std::int64_t>(j - i + 1);
+        if (length > budget) continue;
+        budget -= length;
+        std::reverse(order.begin() + static_cast<std::ptrdiff_t>(i), order.begin() + static_cast<std::ptrdiff_t>(j) + 1);
+        for (std::size_t k = i; k <= j; ++k) {
+          order[k].reversed = !order[k].reversed;
+          placeOf[static_cast<std::size_t>(order[k].slot)] = static_cast<int>(k);
+        }
+        improved = true;
+        break;
+      }
+    }
+    if (!improved) break;
+  }
+}
+
+}  // namespace
+
+std::vector<OrderedLine> travelOrder(const LineTable& table, PlotPoint start, bool reversible) {
+  if (table.count <= 0) return {};
+  const Chains chains = findChains(table, !reversible);
+  const int m = chains.count();
+  std::vector<PlotPoint> ends(2 * static_cast<std::size_t>(m));
+  for (int c = 0; c < m; ++c) {
+    ends[2 * static_cast<std::size_t>(c)] = chains.entry(table, c, false);
+    ends[2 * static_cast<std::size_t>(c) + 1] = chains.exit(table, c, false);
+  }
+  EndTree tree(ends);
+  // Chains that keep their direction are entered at their start only.
+  if (!reversible) {
+    for (int c = 0; c < m; ++c) tree.take(2 * c + 1);
+  }
+  // Chain numbers stand in `slot` until the chains are laid out as lines.
+  std::vector<OrderedLine> order = greedyOrder(table, chains, tree, start, !reversible);
+  if (reversible) improveOrder(table, chains, tree, start, order);
+  std::vector<OrderedLine> lines;
+  lines.reserve(chains.lines.size());
+  for (const OrderedLine& chain : order) {
+    const int first = chains.first[static_cast<std::size_t>(chain.slot)];
+    const int end = chains.first[static_cast<std::size_t>(chain.slot) + 1];
+    if (!chain.reversed) {
+      for (int k = first; k < end; ++k) lines.push_back(chains.lines[static_cast<std::size_t>(k)]);
+    } else {
+      for (int k = end - 1; k >= first; --k) {
+        OrderedLine line = chains.lines[static_cast<std::size_t>(k)];
+        line.reversed = !line.reversed;
+        lines.push_back(line);
+      }
+    }
+  }
+  return lines;
+}
+
+PenTravel tableTravel(const LineTable& table, const DotTable& dots) {
+  PenTravel travel;
+  int pen = 0;
+  for (int k = 1; k <= table.count; ++k) {
+    const LineRecord& line = table[k];
+    PlotPoint from = entryPoint(line, false);
+    if (k == 1 || !(from == travel.at) || line.pen != pen) travel.startRun(from);
+    travel.at = exitPoint(line, false);
+    pen = line.pen;
+  }
+  for (const DotRecord& dot : dots.all()) {
+    PlotPoint at{static_cast<double>(dot.x), static_cast<double>(dot.y)};
+    if (!(at == travel.at) || dot.pen != pen) travel.startRun(at);
+    travel.at = at;
+    pen = dot.pen;
+  }
+  return travel;
+}
+
+double penUpTravel(const LineTable& table, const std::vector<OrderedLine>& order, PlotPoint start) {
+  double travel = 0;
+  PlotPoint at = start;
+  for (const OrderedLine& line : order) {
+    travel += distance(at, entryPoint(table[line.slot], line.reversed));
+    at = exitPoint(table[line.slot], line.reversed);
+  }
+  return travel;
+}
+
+}  // namespace hpgl::vectrim

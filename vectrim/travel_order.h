@@ -1,0 +1,61 @@
+// The travel-saving order of /O: the order in which one pen pass draws its
+// lines, each either way round, so that the pen travels little with the
+// pen up. Greedy first (from where the pen is, always the nearest line end
+// not yet drawn, found in a k-d tree of the ends), then 2-opt moves that
+// reverse a run of the path while they shorten it, within a work budget
+// that depends only on the number of lines, so the same input always gives
+// the same order.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "vectrim/dot_table.h"
+#include "vectrim/line_table.h"
+
+namespace hpgl::vectrim {
+
+struct PlotPoint {
+  double x = 0, y = 0;
+  bool operator==(const PlotPoint&) const = default;
+};
+
+// One line of the order: drawn from (x2, y2) to (x1, y1) when reversed.
+struct OrderedLine {
+  int slot;
+  bool reversed;
+};
+
+PlotPoint entryPoint(const LineRecord& line, bool reversed);
+PlotPoint exitPoint(const LineRecord& line, bool reversed);
+
+// The pen-up travel and the pen lifts of a drawing, in plotter units: the
+// distance from where the pen is to where each pen-down run starts, and
+// the number of runs.
+struct PenTravel {
+  PlotPoint at;
+  double travel = 0;
+  std::int64_t lifts = 0;
+  void startRun(PlotPoint from) {
+    travel += std::sqrt((from.x - at.x) * (from.x - at.x) + (from.y - at.y) * (from.y - at.y));
+    ++lifts;
+  }
+};
+
+// The travel of lines 1..count in table order, as read: a line that starts
+// where the previous one ended, in the same pen, continues its run. The
+// dots follow in the order read, since their places among the lines are
+// not kept.
+PenTravel tableTravel(const LineTable& table, const DotTable& dots);
+
+// The greedy order of lines 1..count from `start`, improved by 2-opt.
+// Without `reversible` every line keeps its direction (a patterned line
+// type starts its pattern at the line's start) and the order is greedy
+// only.
+std::vector<OrderedLine> travelOrder(const LineTable& table, PlotPoint start, bool reversible = true);
+
+// The pen-up travel of an order from `start`, in plotter units.
+double penUpTravel(const LineTable& table, const std::vector<OrderedLine>& order, PlotPoint start);
+
+}  // namespace hpgl::vectrim

@@ -1,0 +1,160 @@
+// /O, the travel-saving order: whole runs in memory on drawings whose best
+// order is known, lines that must be drawn reversed, chains written as one
+// polyline, two pens and two line types (each starting where the pen is),
+// the console line of travel and lifts, and determinism on a large random
+// drawing that must still draw its input.
+#include "vectrim/travel_order.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/drawn_segments.h"
+#include "vectrim/run.h"
+#include "vectrim/testing/optimizer_fixtures.h"
+
+namespace hpgl::vectrim {
+namespace {
+
+using testing::CapturedConsole;
+
+struct OrderedRun {
+  std::string output, console;
+};
+
+OrderedRun runO(const std::string& input, std::vector<std::string> extra = {}) {
+  OptimizerOptions options;
+  options.travelOrder = true;
+  for (const std::string& word : extra) {
+    if (word == "/D") options.eliminateDoubles = true;
+    if (word == "/N") options.noJoining = true;
+    if (word == "/A") options.chainOutput = true;
+    if (word == "/S") options.fastJoining = false;
+    if (word == "/P") options.ignorePens = true;
+  }
+  OrderedRun run;
+  CapturedConsole console;
+  optimizePlot(input, options, OutputTarget{"", &run.output}, console.console);
+  run.console = console.text();
+  return run;
+}
+
+// The vector text after the pass-through "IN;SP1;" line.
+std::string vectors(const OrderedRun& run) { return run.output.substr(run.output.find("\r\n") + 2); }
+
+TEST(TravelOrder, KnownBestOrders) {
+  const struct {
+    const char* title;
+    std::string input;
+    std::string vectors;
+  } cases[] = {
+      // Ten parallel strokes, shuffled and in both directions: from the
+      // origin the best order is the boustrophedon, one lift per stroke.
+      {"shuffled grid",
+       "PU0,50;PD100,50;PU100,0;PD0,0;PU0,90;PD100,90;PU0,20;PD100,20;PU100,70;PD0,70;PU0,10;PD100,10;"
+       "PU0,40;PD100,40;PU100,30;PD0,30;PU0,80;PD100,80;PU100,60;PD0,60;",
+       "SP1;\r\nPU0,0;PD100,0;\r\nPU100,10;PD0,10;\r\nPU0,20;PD100,20;\r\nPU100,30;PD0,30;\r\n"
+       "PU0,40;PD100,40;\r\nPU100,50;PD0,50;\r\nPU0,60;PD100,60;\r\nPU100,70;PD0,70;\r\n"
+       "PU0,80;PD100,80;\r\nPU100,90;PD0,90;\r\n"},
+      // The second line ends where the first ends: it is drawn reversed,
+      // without lifting the pen.
+      {"reversed line", "PU0,0;PD100,100;PU300,0;PD100,100;", "SP1;\r\nPU0,0;PD100,100,300,0;\r\n"},
+      // A zigzag chain given piece by piece, shuffled, some pieces drawn
+      // backwards: one polyline from the end nearest the origin.
+      {"chain", "PU20,10;PD20,20;PU10,0;PD0,0;PU10,10;PD10,0;PU20,10;PD10,10;PU30,20;PD20,20;",
+       "SP1;\r\nPU0,0;PD10,0,10,10,20,10,20,20,30,20;\r\n"},
+      // Where three lines meet, the one leading on to more lines is taken
+      // before the dead end.
+      {"junction", "PU0,0;PD10,0;PU10,0;PD10,50;PU10,0;PD30,0;PU30,0;PD30,10;PU30,0;PD40,0;",
+       "SP1;\r\nPU0,0;PD10,0,30,0,30,10;\r\nPU30,0;PD40,0;\r\nPU10,0;PD10,50;\r\n"},
+      // Each pen starts where the last one ended: pen 2 (one line) ends at
+      // (1900,0), so pen 1 starts with the line near it, not the one near
+      // the origin.
+      {"two pens", "SP1;PU0,500;PD0,600;SP2;PU1000,0;PD1900,0;SP1;PU2100,0;PD2000,0;",
+       "SP2;\r\nPU1000,0;PD1900,0;\r\nSP1;\r\nPU2000,0;PD2100,0;\r\nPU0,500;PD0,600;\r\n"},
+      // Line types are written one after the other, each in its own order
+      // from where the pen is. A patterned line keeps its direction, so
+      // that its pattern starts where it does without /O, and meeting
+      // patterned lines keep their own runs.
+      {"line types", "PU0,0;PD0,10;LT2;PU0,30;PD0,20;PU0,40;PD0,30;LT;PU0,100;PD0,90;",
+       "SP1;\r\nPU0,0;PD0,10;\r\nPU0,90;PD0,100;\r\nLT2;\r\nPU0,20;PD0,30;\r\nPU0,30;PD0,40;\r\n"},
+      // A dot takes its place in the order like a line of length zero;
+      // without /O it would come after the pen's lines.
+      {"dot", "PU0,0;PD10,0;PU;PU500,0;PD600,0;PU15,0;PD;PU;",
+       "SP1;\r\nPU0,0;PD10,0;\r\nPU15,0;PD15,0;\r\nPU500,0;PD600,0;\r\n"},
+      // Dots of a line type without lines follow the pass's lines, after
+      // their LT.
+      {"dots of their own type", "PU0,0;PD10,0;LT3;PU40,0;PD;PU;PU20,0;PD;PU;",
+       "SP1;\r\nPU0,0;PD10,0;\r\nLT3;\r\nPU20,0;PD20,0;\r\nPU40,0;PD40,0;\r\n"},
+      {"no lines", "", "SP1;\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    EXPECT_EQ(vectors(runO(c.input, {"/N"})), c.vectors);
+    // /A changes nothing: /O writes polylines anyway.
+    EXPECT_EQ(vectors(runO(c.input, {"/N", "/A"})), c.vectors);
+  }
+}
+
+TEST(TravelOrder, ConsoleLineOfTravelAndLifts) {
+  // As read: from the origin to (100,0), then a line starting where the
+  // previous one ended, then a jump back from (200,100): travel 100 +
+  // 223.6, 2 lifts. In order: no travel from the origin, one run.
+  OrderedRun run = runO("PU100,0;PD200,0;PD200,100;PU0,0;PD100,0;", {"/N"});
+  EXPECT_EQ(vectors(run), "SP1;\r\nPU0,0;PD100,0,200,0,200,100;\r\n");
+  EXPECT_NE(run.console.find("\n Pen-up travel: 324 -> 0 (-100 %), lifts: 2 -> 1\n 0 lines deleted"),
+            std::string::npos)
+      << run.console;
+  // Pens go in the order of their line counts: here that sends the pen
+  // across the sheet and back, more than the input travels, and the sign
+  // shows it.
+  run = runO("SP1;PU0,0;PD10,0;PD20,0;SP2;PU1000,0;PD1010,0;", {"/N"});
+  EXPECT_NE(run.console.find(" Pen-up travel: 980 -> 1990 (+103 %), lifts: 2 -> 2\n"), std::string::npos)
+      << run.console;
+  // Without /O there is no such line.
+  CapturedConsole console;
+  std::string output;
+  optimizePlot("PU0,0;PD10,0;", OptimizerOptions{}, OutputTarget{"", &output}, console.console);
+  EXPECT_EQ(console.text().find("Pen-up travel"), std::string::npos);
+}
+
+// Lines on a coarse grid, where no two directions are closer than the
+// joining's threshold, so that joining changes no picture.
+std::string randomDrawing(int lines, unsigned seed) {
+  std::mt19937 rng(seed);
+  auto coordinate = [&] { return std::to_string(std::uniform_int_distribution<int>(0, 20)(rng) * 50); };
+  std::string input;
+  for (int k = 0; k < lines; ++k) {
+    input += "SP" + std::to_string(1 + k % 3) + ";PU" + coordinate() + "," + coordinate() + ";PD" + coordinate() +
+             "," + coordinate() + ";";
+    if (k % 7 == 0) input += "PD" + coordinate() + "," + coordinate() + ";";
+  }
+  return input;
+}
+
+TEST(TravelOrder, DeterministicAndDrawsTheInputInEveryMode) {
+  const std::string input = randomDrawing(5000, 14);
+  const hpgl::testing::DrawnSegments drawn = hpgl::testing::drawnSegments(input);
+  for (const std::vector<std::string>& mode :
+       std::vector<std::vector<std::string>>{{"/N"}, {}, {"/D"}, {"/S"}, {"/D", "/A"}}) {
+    OrderedRun first = runO(input, mode), second = runO(input, mode);
+    EXPECT_EQ(first.output, second.output);
+    EXPECT_EQ(first.console, second.console);
+    hpgl::testing::DrawnSegments out = hpgl::testing::drawnSegments(first.output);
+    if (mode.empty() || mode[0] == "/N") {
+      // Without /D nothing is removed, so every line is drawn once: the
+      // count of strokes is that of the input, and pen by pen the picture.
+      EXPECT_TRUE(out == drawn);
+      if (mode == std::vector<std::string>{"/N"}) {
+        EXPECT_EQ(out.strokes, drawn.strokes);
+      }
+    }
+    // Fewer lifts than lines: meeting lines share runs.
+    EXPECT_LT(out.lifts, drawn.strokes);
+  }
+}
+
+}  // namespace
+}  // namespace hpgl::vectrim
