@@ -381,7 +381,10 @@ class PlotReader {
       state_.position.x = origin.x - static_cast<double>(state_.tickDown) * w;
     }
     store_.extendBounds(state_.position.x, state_.position.y);
+    bool drawn = state_.target.x != state_.position.x || state_.target.y != state_.position.y;
     storeVector(state_, store_, console_);
+    // The tick crosses the pen's point: no dot there besides it.
+    if (drawn) state_.strokeDots.addPiece(origin, origin);
     state_.position = origin;
     scanner_.searchAfterCommand();
   }

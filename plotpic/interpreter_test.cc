@@ -210,6 +210,22 @@ TEST(Interpreter, Labels) {
   }
 }
 
+TEST(Interpreter, DotsWhereSomethingIsDrawn) {
+  const struct {
+    const char* input;
+    const char* vectors;
+  } cases[] = {
+      // A tick crosses the point where the pen went down; one of no length
+      // is a dot.
+      {"PU100,100;PD;XT;PU;", "(100,64)-(100,136) "},
+      {"TL0,0;PU200,200;PD;XT;PU;", "(200,200)-(200,200) "},
+      // Only inside the IW window, and never at an infinite point.
+      {"IW0,0,50,50;PU100,100;PD100,100;PU10,10;PD10,10;", "(10,10)-(10,10) "},
+      {"PA1e999,0;PD;PU;PA1e999,0;PD1e999,0;", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(vectorsText(readPlot(c.input)), c.vectors) << c.input;
+}
+
 TEST(Interpreter, LabelLinesMoveDownAndNextPointMoves) {
   Reading r = readPlot("PA100,1000;PD;LBone\r\ntwo\x03PA200,200;");
   ASSERT_EQ(r.store.labelCount(), 2);
