@@ -1,5 +1,6 @@
 // The optimizer's HPGL interpreter: reads the input once, stores every
-// pen-down vector with its pen in the line table and writes the other
+// pen-down vector with its pen in the line table, keeps the dots where the
+// pen goes down without drawing a line, and writes the other
 // commands it knows (labels, character settings, arcs, circles, ticks,
 // scaling) to the output at once, one command per line, behind "IN;SP1;".
 #pragma once
@@ -16,7 +17,8 @@
 namespace hpgl::vectrim {
 
 struct ReadingResult {
-  // Vectors whose end equals their start; they are dropped.
+  // Vectors whose end equals their start; they are no lines (some are
+  // dots).
   std::int64_t zeroLengthCount = 0;
   // The commands of the file that are neither carried out nor passed on.
   IgnoredCommands ignoredCommands;

@@ -1,6 +1,6 @@
-// Tests of the vector output writer: the texts of plain and chain mode, and
+// Tests of the vector output writer: the texts of plain and chain mode,
 // chain mode against a literal transcription of its defining scan loop on
-// generated tables.
+// generated tables, and the dots after the lines, grouped by line type.
 #include "vectrim/vector_writer.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +159,21 @@ TEST(VectorWriter, ChainModeOnAShuffledChainMatchesTheLiteralLoop) {
   LineTable table = tableOf(lines);
   table.normaliseOrientation();
   EXPECT_EQ(chainLines(table), literalChain(table));
+}
+
+TEST(VectorWriter, DotsByLineTypeEachAfterItsLt) {
+  LineTypes types;
+  std::int32_t dashed = types.number("2");
+  std::int32_t dotted = types.number("1");
+  // The output draws solid lines (after "IN;"): the solid dot needs no LT.
+  const DotRecord dots[] = {{5, 5, 1, dashed}, {1, 2, 1, LineTypes::kSolid}, {7, 7, 1, dotted}, {3, 3, 1, dashed}};
+  std::string file;
+  writeDots(dots, types, OutputTarget{"", &file});
+  EXPECT_EQ(file, "PU1,2;PD1,2\r\nLT2;\r\nPU5,5;PD5,5\r\nPU3,3;PD3,3\r\nLT1;\r\nPU7,7;PD7,7\r\n");
+  EXPECT_EQ(types.inOutput, dotted);
+  std::string none = "before";
+  writeDots({}, types, OutputTarget{"", &none});
+  EXPECT_EQ(none, "before");
 }
 
 }  // namespace
