@@ -5,7 +5,7 @@ set -eu
 here=$(dirname "$0")
 : "${BUILD:=build}"
 export BUILD
-for bench in vectrim_bench.sh plotpic_bench.sh; do
+for bench in vectrim_bench.sh travel_bench.sh plotpic_bench.sh; do
   if [ -f "$here/$bench" ]; then
     echo "== $bench"
     bash "$here/$bench"

@@ -20,7 +20,7 @@ KINDS=${KINDS:-"random horizontal vertical chain doubles pens6 fan"}
 if [ -n "${MODES:-}" ]; then
   IFS=',' read -r -a modes <<< "$MODES"
 else
-  modes=("default" "/S" "/D" "/A" "/N" "/D /S")
+  modes=("default" "/S" "/D" "/A" "/N" "/D /S" "/O")
 fi
 
 [ -x "$VECTRIM" ] || { echo "no vectrim at $VECTRIM: build it first (make)" >&2; exit 1; }

@@ -202,18 +202,76 @@ class EndTree {
 // exactly two lines meet, each path with its lines in drawing order. The
 // order is made of whole chains, so that a curve is never entered in its
 // middle; where more lines meet, the greedy step picks the continuation.
+// A loop, a chain that ends where it starts, may be entered at any of its
+// points: `rotation` is the line it starts with.
 struct Chains {
   std::vector<OrderedLine> lines;  // chain after chain
   std::vector<int> first;          // by chain, into lines; one more at the end
+  std::vector<bool> loop;          // by chain
+  std::vector<int> rotation;       // by chain
 
   int count() const { return static_cast<int>(first.size()) - 1; }
+  int length(int chain) const { return first[at(chain) + 1] - first[at(chain)]; }
+  const OrderedLine& line(int chain, int k) const { return lines[at(first[at(chain)] + k)]; }
   PlotPoint entry(const LineTable& table, int chain, bool reversed) const {
-    const std::size_t c = static_cast<std::size_t>(chain);
-    const OrderedLine& line = lines[static_cast<std::size_t>(reversed ? first[c + 1] - 1 : first[c])];
-    return entryPoint(table[line.slot], line.reversed != reversed);
+    if (loop[at(chain)]) {
+      const OrderedLine& l = line(chain, rotation[at(chain)]);
+      return entryPoint(table[l.slot], l.reversed);
+    }
+    const OrderedLine& l = line(chain, reversed ? length(chain) - 1 : 0);
+    return entryPoint(table[l.slot], l.reversed != reversed);
   }
   PlotPoint exit(const LineTable& table, int chain, bool reversed) const { return entry(table, chain, !reversed); }
+  // Appends the chain's lines in drawing order.
+  void layOut(int chain, bool reversed, std::vector<OrderedLine>& out) const {
+    const int n = length(chain), r = loop[at(chain)] ? rotation[at(chain)] : 0;
+    for (int k = 0; k < n; ++k) {
+      if (!reversed) {
+        out.push_back(line(chain, (r + k) % n));
+      } else {
+        OrderedLine l = line(chain, ((r - 1 - k) % n + n) % n);
+        l.reversed = !l.reversed;
+        out.push_back(l);
+      }
+    }
+  }
+
+ private:
+  static std::size_t at(int k) { return static_cast<std::size_t>(k); }
 };
+
+// The ends that the greedy step may enter a chain at: the two ends of an
+// open chain (`line` -1 for its start, -2 for its end), every point of a
+// loop (`line` the one starting there). A chain's ends are numbered
+// together, from firstEnd[chain] on.
+struct ChainEnds {
+  std::vector<PlotPoint> points;
+  std::vector<int> chain, line;
+  std::vector<int> firstEnd;  // by chain; one more at the end
+};
+
+ChainEnds chainEnds(const LineTable& table, const Chains& chains) {
+  ChainEnds ends;
+  for (int c = 0; c < chains.count(); ++c) {
+    ends.firstEnd.push_back(static_cast<int>(ends.points.size()));
+    if (chains.loop[static_cast<std::size_t>(c)]) {
+      for (int k = 0; k < chains.length(c); ++k) {
+        const OrderedLine& l = chains.line(c, k);
+        ends.points.push_back(entryPoint(table[l.slot], l.reversed));
+        ends.chain.push_back(c);
+        ends.line.push_back(k);
+      }
+    } else {
+      for (int which : {-1, -2}) {
+        ends.points.push_back(which == -1 ? chains.entry(table, c, false) : chains.exit(table, c, false));
+        ends.chain.push_back(c);
+        ends.line.push_back(which);
+      }
+    }
+  }
+  ends.firstEnd.push_back(static_cast<int>(ends.points.size()));
+  return ends;
+}
 
 // Present lines at a point of the index, counted up to `enough`.
 int linesAt(EndpointIndex& index, int point, int enough) {
@@ -283,6 +341,13 @@ Chains findChains(const LineTable& table, bool directed) {
     }
   }
   chains.first.push_back(static_cast<int>(chains.lines.size()));
+  const int m = chains.count();
+  chains.loop.assign(static_cast<std::size_t>(m), false);
+  chains.rotation.assign(static_cast<std::size_t>(m), 0);
+  for (int c = 0; c < m; ++c) {
+    chains.loop[static_cast<std::size_t>(c)] =
+        chains.length(c) >= 2 && chains.entry(table, c, false) == chains.exit(table, c, false);
+  }
   return chains;
 }
 
@@ -290,7 +355,7 @@ Chains findChains(const LineTable& table, bool directed) {
 // the pen is. Of the chains that end at that point, one whose far end leads
 // on to a chain not yet drawn is taken first: taking one that ends in a
 // dead end would leave the others there to be reached by a pen-up move.
-std::vector<OrderedLine> greedyOrder(const LineTable& table, const Chains& chains, EndTree& tree,
+std::vector<OrderedLine> greedyOrder(const LineTable& table, Chains& chains, const ChainEnds& ends, EndTree& tree,
                                      PlotPoint start, bool directed) {
   const int m = chains.count();
   // The chains as lines from entry to exit, to find them by their ends.
@@ -307,14 +372,17 @@ std::vector<OrderedLine> greedyOrder(const LineTable& table, const Chains& chain
   PlotPoint at = start;
   for (int k = 0; k < m; ++k) {
     const int nearest = tree.nearest(at);
-    int chain = nearest / 2 + 1;  // as a position of the index
-    bool reversed = nearest % 2 == 1;
+    int chain = ends.chain[static_cast<std::size_t>(nearest)] + 1;  // as a position of the index
+    const int line = ends.line[static_cast<std::size_t>(nearest)];
+    bool reversed = line == -2;
+    const bool loop = line >= 0;
+    if (loop) chains.rotation[static_cast<std::size_t>(chain - 1)] = line;
     const int point = reversed ? index.endPoint(chain) : index.startPoint(chain);
     auto leadsOn = [&](int c, bool r) {
       // The chain itself stands in its far point's lists too.
       return linesAt(index, r ? index.startPoint(c) : index.endPoint(c), 2) >= 2;
     };
-    if (!leadsOn(chain, reversed)) {
+    if (!loop && !leadsOn(chain, reversed)) {
       // A few candidates are enough: where many chains meet (a fan of
       // rays), looking at all of them for every step would be quadratic.
       constexpr int kLookedAt = 8;
@@ -330,12 +398,15 @@ std::vector<OrderedLine> greedyOrder(const LineTable& table, const Chains& chain
             chain = c;
             reversed = fromEnd;
             found = true;
+            // A loop found here is entered at this point, its first.
+            chains.rotation[static_cast<std::size_t>(c - 1)] = 0;
           }
         }
       }
     }
-    tree.take(2 * (chain - 1));
-    tree.take(2 * (chain - 1) + 1);
+    for (int e = ends.firstEnd[static_cast<std::size_t>(chain - 1)]; e < ends.firstEnd[static_cast<std::size_t>(chain)];
+         ++e)
+      tree.take(e);
     index.remove(chain);
     order.push_back(OrderedLine{chain - 1, reversed});
     at = chains.exit(table, chain - 1, reversed);
@@ -349,19 +420,30 @@ std::vector<OrderedLine> greedyOrder(const LineTable& table, const Chains& chain
 // moves p -> entry(i) and exit(j) -> entry(j + 1) by p -> exit(j) and
 // entry(i) -> entry(j + 1). Moves are taken while they lower the cost and
 // the budget lasts.
-void improveOrder(const LineTable& table, const Chains& chains, EndTree& tree, PlotPoint start,
-                  std::vector<OrderedLine>& order) {
+void improveOrder(const LineTable& table, const Chains& chains, const ChainEnds& ends, EndTree& tree,
+                  PlotPoint start, std::vector<OrderedLine>& order) {
   const std::size_t m = order.size();
   if (m < 3) return;
-  constexpr std::size_t kCandidates = 4;
+  constexpr std::size_t kCandidates = 8;
   constexpr int kRounds = 2;
   // Work units: a candidate looked at is one, a place moved by a reversal
   // is one.
   std::int64_t budget = 40 * static_cast<std::int64_t>(m) + 10000;
   std::vector<int> placeOf(m);
   for (std::size_t k = 0; k < m; ++k) placeOf[static_cast<std::size_t>(order[k].slot)] = static_cast<int>(k);
-  auto entry = [&](std::size_t k) { return chains.entry(table, order[k].slot, order[k].reversed); };
-  auto exit = [&](std::size_t k) { return chains.exit(table, order[k].slot, order[k].reversed); };
+  // The ends of each chain as laid out, looked up for every move.
+  std::vector<std::pair<PlotPoint, PlotPoint>> endsOf(m);
+  for (std::size_t c = 0; c < m; ++c) {
+    endsOf[c] = {chains.entry(table, static_cast<int>(c), false), chains.exit(table, static_cast<int>(c), false)};
+  }
+  auto entry = [&](std::size_t k) {
+    const auto& e = endsOf[static_cast<std::size_t>(order[k].slot)];
+    return order[k].reversed ? e.second : e.first;
+  };
+  auto exit = [&](std::size_t k) {
+    const auto& e = endsOf[static_cast<std::size_t>(order[k].slot)];
+    return order[k].reversed ? e.first : e.second;
+  };
   tree.takeAllBack();
   std::vector<std::pair<double, int>> near;
   for (int round = 0; round < kRounds && budget > 0; ++round) {
@@ -373,9 +455,10 @@ void improveOrder(const LineTable& table, const Chains& chains, EndTree& tree, P
       tree.nearest(p, kCandidates, near);
       for (const auto& [d, end] : near) {
         --budget;
-        const std::size_t j = static_cast<std::size_t>(placeOf[static_cast<std::size_t>(end / 2)]);
+        const std::size_t j =
+            static_cast<std::size_t>(placeOf[static_cast<std::size_t>(ends.chain[static_cast<std::size_t>(end)])]);
         // The end must be the exit of its chain as it is drawn now.
-        if (j < i || (end % 2 == 1) == order[j].reversed) continue;
+        if (j < i || !(ends.points[static_cast<std::size_t>(end)] == exit(j))) continue;
         const double before = into + (j + 1 < m ? moveCost(distance(exit(j), entry(j + 1))) : 0.0);
         const double after =
             moveCost(std::sqrt(d)) + (j + 1 < m ? moveCost(distance(entry(i), entry(j + 1))) : 0.0);
@@ -400,36 +483,21 @@ void improveOrder(const LineTable& table, const Chains& chains, EndTree& tree, P
 
 std::vector<OrderedLine> travelOrder(const LineTable& table, PlotPoint start, bool reversible) {
   if (table.count <= 0) return {};
-  const Chains chains = findChains(table, !reversible);
-  const int m = chains.count();
-  std::vector<PlotPoint> ends(2 * static_cast<std::size_t>(m));
-  for (int c = 0; c < m; ++c) {
-    ends[2 * static_cast<std::size_t>(c)] = chains.entry(table, c, false);
-    ends[2 * static_cast<std::size_t>(c) + 1] = chains.exit(table, c, false);
-  }
-  EndTree tree(ends);
-  // Chains that keep their direction are entered at their start only.
+  Chains chains = findChains(table, !reversible);
+  const ChainEnds ends = chainEnds(table, chains);
+  EndTree tree(ends.points);
+  // Open chains that keep their direction are entered at their start only.
   if (!reversible) {
-    for (int c = 0; c < m; ++c) tree.take(2 * c + 1);
-  }
-  // Chain numbers stand in `slot` until the chains are laid out as lines.
-  std::vector<OrderedLine> order = greedyOrder(table, chains, tree, start, !reversible);
-  if (reversible) improveOrder(table, chains, tree, start, order);
-  std::vector<OrderedLine> lines;
-  lines.reserve(chains.lines.size());
-  for (const OrderedLine& chain : order) {
-    const int first = chains.first[static_cast<std::size_t>(chain.slot)];
-    const int end = chains.first[static_cast<std::size_t>(chain.slot) + 1];
-    if (!chain.reversed) {
-      for (int k = first; k < end; ++k) lines.push_back(chains.lines[static_cast<std::size_t>(k)]);
-    } else {
-      for (int k = end - 1; k >= first; --k) {
-        OrderedLine line = chains.lines[static_cast<std::size_t>(k)];
-        line.reversed = !line.reversed;
-        lines.push_back(line);
-      }
+    for (std::size_t e = 0; e < ends.points.size(); ++e) {
+      if (ends.line[e] == -2) tree.take(static_cast<int>(e));
     }
   }
+  // Chain numbers stand in `slot` until the chains are laid out as lines.
+  std::vector<OrderedLine> order = greedyOrder(table, chains, ends, tree, start, !reversible);
+  if (reversible) improveOrder(table, chains, ends, tree, start, order);
+  std::vector<OrderedLine> lines;
+  lines.reserve(chains.lines.size());
+  for (const OrderedLine& chain : order) chains.layOut(chain.slot, chain.reversed, lines);
   return lines;
 }
 

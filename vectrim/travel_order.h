@@ -1,10 +1,11 @@
 // The travel-saving order of /O: the order in which one pen pass draws its
 // lines, each either way round, so that the pen travels little with the
-// pen up. Greedy first (from where the pen is, always the nearest line end
-// not yet drawn, found in a k-d tree of the ends), then 2-opt moves that
-// reverse a run of the path while they shorten it, within a work budget
-// that depends only on the number of lines, so the same input always gives
-// the same order.
+// pen up. The lines are first cut into chains (paths through points where
+// two lines meet; a closed one may be entered at any of its points). Greedy
+// first (from where the pen is, always the nearest chain end not yet drawn,
+// found in a k-d tree of the ends), then 2-opt moves that reverse a run of
+// the path while they shorten it, within a work budget that depends only
+// on the number of lines, so the same input always gives the same order.
 #pragma once
 
 #include <cmath>

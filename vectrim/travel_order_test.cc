@@ -66,9 +66,11 @@ TEST(TravelOrder, KnownBestOrders) {
       {"chain", "PU20,10;PD20,20;PU10,0;PD0,0;PU10,10;PD10,0;PU20,10;PD10,10;PU30,20;PD20,20;",
        "SP1;\r\nPU0,0;PD10,0,10,10,20,10,20,20,30,20;\r\n"},
       // Where three lines meet, the one leading on to more lines is taken
-      // before the dead end.
+      // before the dead end. Greedy then draws (30,0)-(40,0) from (30,0);
+      // the improvement turns it round, which leaves the pen nearer to the
+      // last line: 14.1 + 20 instead of 10 + 30.
       {"junction", "PU0,0;PD10,0;PU10,0;PD10,50;PU10,0;PD30,0;PU30,0;PD30,10;PU30,0;PD40,0;",
-       "SP1;\r\nPU0,0;PD10,0,30,0,30,10;\r\nPU30,0;PD40,0;\r\nPU10,0;PD10,50;\r\n"},
+       "SP1;\r\nPU0,0;PD10,0,30,0,30,10;\r\nPU40,0;PD30,0;\r\nPU10,0;PD10,50;\r\n"},
       // Each pen starts where the last one ended: pen 2 (one line) ends at
       // (1900,0), so pen 1 starts with the line near it, not the one near
       // the origin.
