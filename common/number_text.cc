@@ -4,6 +4,7 @@
 #include "common/number_text.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -173,7 +174,17 @@ void appendPlainNumberText(std::string& out, float value) {
   double magnitude = std::fabs(static_cast<double>(value));
   bool whole = magnitude == std::floor(magnitude);
   if (whole && magnitude < 1e7) {
-    appendTrimmedNumberText(out, value);
+    // Whole values below ten million, nearly every coordinate of a plot:
+    // their trimmed number text is their digits, written directly.
+    char text[8];
+    char* first = text + sizeof text;
+    auto v = static_cast<std::uint32_t>(magnitude);
+    do {
+      *--first = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v > 0);
+    if (value < 0) *--first = '-';
+    out.append(first, static_cast<std::size_t>(text + sizeof text - first));
     return;
   }
   if (value < 0) out += '-';

@@ -96,6 +96,23 @@ TEST(NumberText, PlainFormHasNoExponent) {
     appendPlainNumberText(out, value);
     EXPECT_EQ(out, std::string("x") + text) << value;
   }
+  // Whole values below ten million are written by a shorter way: it must
+  // give the trimmed number text, minus zero included.
+  std::string plain, trimmed;
+  for (float value : {-0.0f, 0.0f, 1.0f, -1.0f, 10.0f, -9999999.0f}) {
+    plain.clear();
+    trimmed.clear();
+    appendPlainNumberText(plain, value);
+    appendTrimmedNumberText(trimmed, value);
+    EXPECT_EQ(plain, trimmed) << value;
+  }
+  for (int v = -9999999; v <= 9999999; v += 7) {
+    plain.clear();
+    trimmed.clear();
+    appendPlainNumberText(plain, static_cast<float>(v));
+    appendTrimmedNumberText(trimmed, static_cast<float>(v));
+    ASSERT_EQ(plain, trimmed) << v;
+  }
 }
 
 }  // namespace

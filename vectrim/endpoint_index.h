@@ -139,19 +139,15 @@ int EndpointIndex::PointLists::firstAcceptedNear(int point, int after, int below
       hi = mid;
   }
   const int stretchBegin = lo;
-  hi = end;
-  while (lo < hi) {
-    int mid = lo + (hi - lo) / 2;
-    if (offset(mid) <= reach)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  const int stretch = lo - stretchBegin;
   // Nearly every line of the stretch passes. Walking the list in position
   // order meets one of them about every length / stretch entries; looking
   // at the whole stretch costs stretch entries: take the cheaper.
-  if (static_cast<std::int64_t>(stretch) * stretch > length) return firstAccepted(point, after, below, accept);
+  int stretch = 0;
+  while (stretchBegin + stretch < end && offset(stretchBegin + stretch) <= reach) {
+    if (static_cast<std::int64_t>(stretch + 1) * (stretch + 1) > length)
+      return firstAccepted(point, after, below, accept);
+    ++stretch;
+  }
   int best = below;
   for (int k = stretchBegin; k < stretchBegin + stretch; ++k) {
     int e = byGradient_[static_cast<std::size_t>(k)];

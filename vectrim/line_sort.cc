@@ -56,7 +56,9 @@ class GradientSorter {
   GradientSorter(std::vector<Entry>& entries, SortState& state, int stackLimit)
       : entries_(entries.data()),
         state_(state),
-        limit_(static_cast<std::size_t>(std::clamp(stackLimit, 1, kSortStackLimit))) {}
+        limit_(static_cast<std::size_t>(std::clamp(stackLimit, 1, kSortStackLimit))),
+        upStops_(entries.size()),
+        downStops_(entries.size()) {}
 
   void run(int lo, int hi);
   int pendingDots() const { return dots_; }
@@ -84,6 +86,7 @@ class GradientSorter {
   }
   void findExtremes(Range& range) const;
   void sortEqualKeys(int lo, int hi);
+  int sweep(int lo, int hi, float v);
   void partition(Range range);
 
   Entry* entries_;
@@ -92,6 +95,8 @@ class GradientSorter {
   int dots_ = 0;
   std::array<Range, kSortStackLimit> stack_{};
   std::size_t depth_ = 0;
+  // Scratch for sweep: the stops of the two sweeps.
+  std::vector<int> upStops_, downStops_;
 };
 
 void GradientSorter::findExtremes(Range& range) const {
@@ -128,6 +133,36 @@ void GradientSorter::sortEqualKeys(int lo, int hi) {
   }
 }
 
+// The sweeps from both ends (the upward one stopping at a key that is not
+// <= v, the downward one at a key that is not >= v, the two exchanged)
+// pair the k-th stop from below with the k-th stop from above for as long
+// as the two have not crossed. The stops are collected in one pass without
+// branches, which random keys would mispredict, and then exchanged in
+// pairs; the sweeps end where the next upward stop lies, or at the last
+// downward stop, whichever is lower. Returns that position.
+int GradientSorter::sweep(int lo, int hi, float v) {
+  int* up = upStops_.data();
+  int* down = downStops_.data();
+  int ups = 0, downs = 0;
+  for (int p = lo; p < hi; ++p) {
+    const float k = key(p);
+    up[ups] = p;
+    ups += !(k <= v);
+    down[downs] = p;
+    downs += !(k >= v);
+  }
+  // down holds the downward stops in ascending order: the k-th from above
+  // is down[downs - 1 - k].
+  int k = 0;
+  while (k < ups && k < downs && up[k] < down[downs - 1 - k]) {
+    exchange(up[k], down[downs - 1 - k]);
+    ++k;
+  }
+  int end = k > 0 ? down[downs - k] : hi;
+  if (k < ups) end = std::min(end, up[k]);
+  return end;
+}
+
 void GradientSorter::partition(Range range) {
   const int lo = range.lo, hi = range.hi;
   exchange(hi, pickPivot(lo, hi));
@@ -148,13 +183,7 @@ void GradientSorter::partition(Range range) {
     // the first larger one; the downward sweep passes everything down to it.
     while (key(i) == v) ++i;
   } else {
-    int j = hi;
-    for (;;) {
-      while (i < j && key(i) <= v) ++i;
-      while (i < j && key(j) >= v) --j;
-      if (i >= j) break;
-      exchange(i, j);
-    }
+    i = sweep(lo, hi, v);
   }
   exchange(i, hi);
 
