@@ -5,9 +5,9 @@
 // than a second is a defect.
 //
 // Without joining and double removal the output must draw exactly the lines
-// of the input: the vector sections (the output after the pass-through text)
-// are read back and compared with the stored lines, as a multiset of
-// undirected segments with their pens, and their dots with the input's.
+// of the input: the whole output is read back and its lines compared with
+// those of the input's sections, as a multiset of undirected segments with
+// their pens and line types, and its dots with the input's.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -61,27 +61,6 @@ Segment segmentOf(const LineRecord& r, int pen, const LineTypes& types) {
 // A dot with its pen and the LT command it is drawn with.
 using DotKey = std::tuple<float, float, int, std::string>;
 
-// Every pen-down line of `text`, read the way vectrim reads its input, and
-// its dots.
-std::vector<LineRecord> readLines(std::string_view text, LineTable& table, Console& console, DotTable& dots) {
-  std::string ignored;
-  OutputFile out;
-  out.openMemory(&ignored);
-  dots = interpretHpgl(text, table, out, console).dots;
-  std::vector<LineRecord> lines;
-  for (int k = 1; k < table.count; ++k) lines.push_back(table[k]);
-  return lines;
-}
-
-// The dots as a set: with one pen, two pens' dots at one point are one.
-std::vector<DotKey> dotKeys(const DotTable& dots, bool onePen, const LineTypes& types) {
-  std::vector<DotKey> keys;
-  for (const DotRecord& d : dots.all()) keys.emplace_back(d.x, d.y, onePen ? 1 : d.pen, types.command(d.lineType));
-  std::sort(keys.begin(), keys.end());
-  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-  return keys;
-}
-
 // Whether the coordinates' texts (seven significant digits at most) read
 // back as the same 32-bit values.
 bool writtenExactly(const LineRecord& r) {
@@ -93,39 +72,103 @@ bool writtenExactly(const LineRecord& r) {
   return exact(r.x1) && exact(r.y1) && exact(r.x2) && exact(r.y2);
 }
 
+struct Drawn {
+  std::vector<Segment> lines;
+  std::vector<DotKey> dots;
+};
+
+void addDots(Drawn& drawn, const DotTable& dots, bool onePen, const LineTypes& types) {
+  for (const DotRecord& d : dots.all()) drawn.dots.emplace_back(d.x, d.y, onePen ? 1 : d.pen, types.command(d.lineType));
+}
+
+// The dots as a set: with one pen, two pens' dots at one point are one.
+void dedupe(std::vector<DotKey>& keys) {
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+}
+
+// The input's lines and dots section by section, with the pen each is
+// written with: pen 1 for all of a section that announces fewer than two
+// pens.
+Drawn inputLines(std::string_view input, const OptimizerOptions& options, Console& console, bool& exact) {
+  LineTable table;
+  Drawn drawn;
+  auto take = [&](const ReadingResult& reading) {
+    int announced = 0;
+    for (int pen = 1; pen <= 6; ++pen) announced += table.penCounters[static_cast<std::size_t>(pen)] != 0;
+    bool onePen = options.ignorePens || announced < 2;
+    for (int k = 1; k < table.count; ++k) {
+      exact = exact && writtenExactly(table[k]);
+      drawn.lines.push_back(segmentOf(table[k], onePen ? 1 : table[k].pen, table.lineTypes));
+    }
+    for (const DotRecord& d : reading.dots.all()) exact = exact && writtenExactly(LineRecord{d.x, d.y, d.x, d.y, d.pen});
+    addDots(drawn, reading.dots, onePen, table.lineTypes);
+    table.empty();
+  };
+  std::string ignored;
+  OutputFile out;
+  out.openMemory(&ignored);
+  Sections sections;
+  sections.end = take;
+  take(interpretHpgl(input, table, out, console, sections));
+  return drawn;
+}
+
+// Every line and dot that the output draws, read as one section: the
+// pass-through text between the sections draws none (polygons, symbol-mode
+// point lists and the commands passed on never enter the table).
+Drawn outputLines(std::string_view output, Console& console) {
+  LineTable table;
+  std::string ignored;
+  OutputFile out;
+  out.openMemory(&ignored);
+  ReadingResult reading = interpretHpgl(output, table, out, console);
+  Drawn drawn;
+  for (int k = 1; k < table.count; ++k) drawn.lines.push_back(segmentOf(table[k], table[k].pen, table.lineTypes));
+  addDots(drawn, reading.dots, false, table.lineTypes);
+  return drawn;
+}
+
+// DI, DR, SI and SR without parameters are written without their ";" (as
+// "SP1;DI"), so that reading the output back takes the letters of the next
+// line as their parameters; a plotter, which reads parameters as numbers,
+// does not.
+bool readsBackAsWritten(std::string_view output) {
+  for (std::size_t at = 0; at < output.size();) {
+    std::size_t end = output.find("\r\n", at);
+    if (end == std::string_view::npos) end = output.size();
+    std::string_view line = output.substr(at, end - at);
+    if (line.size() == 6 && line.starts_with("SP") && line[3] == ';' &&
+        (line.ends_with("DI") || line.ends_with("DR") || line.ends_with("SI") || line.ends_with("SR")))
+      return false;
+    at = end + 2;
+  }
+  return true;
+}
+
 void checkSameLines(std::string_view input, const std::string& output, const OptimizerOptions& options,
                     Console& console) {
-  LineTable original;
-  std::string passThrough;
-  std::vector<LineRecord> stored;
-  DotTable dots;
-  {
-    OutputFile out;
-    out.openMemory(&passThrough);
-    dots = interpretHpgl(input, original, out, console).dots;
-    out.close();
-    for (int k = 1; k < original.count; ++k) stored.push_back(original[k]);
+  if (!readsBackAsWritten(output)) return;
+  bool exact = true;
+  Drawn expected = inputLines(input, options, console, exact);
+  if (!exact) return;
+  Drawn actual = outputLines(output, console);
+  dedupe(expected.dots);
+  dedupe(actual.dots);
+  std::sort(expected.lines.begin(), expected.lines.end());
+  std::sort(actual.lines.begin(), actual.lines.end());
+  check(expected.lines == actual.lines);
+  // Every dot of the input is drawn; the output may have more only where
+  // a line ends anyway (a position prefix "PU x,y;PD;" before a polygon
+  // puts the pen down at the end of the line drawn before it).
+  for (const DotKey& dot : expected.dots) check(std::binary_search(actual.dots.begin(), actual.dots.end(), dot));
+  for (const DotKey& dot : actual.dots) {
+    if (std::binary_search(expected.dots.begin(), expected.dots.end(), dot)) continue;
+    const float x = std::get<0>(dot), y = std::get<1>(dot);
+    check(std::any_of(actual.lines.begin(), actual.lines.end(), [x, y](const Segment& line) {
+      return (std::get<0>(line) == x && std::get<1>(line) == y) || (std::get<2>(line) == x && std::get<3>(line) == y);
+    }));
   }
-  check(output.starts_with(passThrough));
-  if (!std::all_of(stored.begin(), stored.end(), writtenExactly)) return;
-  for (const DotRecord& d : dots.all()) {
-    if (!writtenExactly(LineRecord{d.x, d.y, d.x, d.y, d.pen})) return;
-  }
-  int announced = 0;
-  for (int pen = 1; pen <= 6; ++pen) announced += original.penCounters[static_cast<std::size_t>(pen)] != 0;
-  bool onePen = options.ignorePens || announced < 2;
-
-  LineTable reread;
-  DotTable rereadDots;
-  std::vector<LineRecord> written =
-      readLines(std::string_view(output).substr(passThrough.size()), reread, console, rereadDots);
-  std::vector<Segment> expected, actual;
-  for (const LineRecord& r : stored) expected.push_back(segmentOf(r, onePen ? 1 : r.pen, original.lineTypes));
-  for (const LineRecord& r : written) actual.push_back(segmentOf(r, r.pen, reread.lineTypes));
-  std::sort(expected.begin(), expected.end());
-  std::sort(actual.begin(), actual.end());
-  check(expected == actual);
-  check(dotKeys(dots, onePen, original.lineTypes) == dotKeys(rereadDots, false, reread.lineTypes));
 }
 
 }  // namespace

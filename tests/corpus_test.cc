@@ -5,10 +5,9 @@
 // same frame, and every inked pixel of one must lie within one pixel of an
 // inked pixel of the other.
 //
-// Some drawings differ by design of vectrim (it does not pass fills or
-// HP-GL/2 commands through, draws every line after the file's last SC/IP);
-// they are listed below with their reason, and must still differ, so that
-// the table stays true. The corpus lives outside the repository: env HPGL_CORPUS, else
+// Some drawings still differ, by design of vectrim or because hp2xx reads
+// the input differently from a plotter; they are listed below with their
+// reason, and must still differ, so that the table stays true. The corpus lives outside the repository: env HPGL_CORPUS, else
 // ../shared/corpus beside the source tree; without it the tests report
 // themselves skipped.
 #include <gtest/gtest.h>
@@ -67,16 +66,12 @@ const std::map<std::string, std::string> kVectrimFailures = {
 // Drawings that vectrim's output draws differently, with the reason. The
 // differences show in every mode.
 const std::map<std::string, std::string> kPictureExemptions = {
-    {"chiplotle_hpgl_import_test_file.hpgl",
-     "a filled square (PM, FP): vectrim does not know the polygon commands, the outline stays, the fill goes"},
     {"gen_fig2dev_house_plans.hpgl",
-     "filled and edged polygons (PM, FP, EP) are not passed: their points become lines, the fills go"},
+     "an arc inside a polygon (PM0;PD;AA...;PM2;EP;) leaves the pen at its end, which vectrim rounds to a whole user "
+     "unit (an inch here); hp2xx edges a polygon starting from the pen, so the EP behind its position prefix adds "
+     "a line from the rounded point. A plotter's EP does not start from the pen"},
     {"gen_gnuplot_pcl5_contour.plt",
      "LO label origins are not passed, so the tick labels and the legend land beside their places"},
-    {"gen_pstoedit_hpgl2_transistor.hpgl", "filled arrow heads (PM, FP): the outlines stay, the fills go"},
-    {"hp2xx_286x192.5_lh.hpg",
-     "PS (plot size) and IW (window) are not passed: the input is laid out and clipped on its page, the output not"},
-    {"hp2xx_dt.plt", "DT#,0 prints the terminator; vectrim's DT takes one character, so the '#' is not printed"},
     {"hp2xx_inter.hp",
      "the LT4 dash-dot curves are polylines whose pattern runs on from line to line; vectrim writes each line "
      "(or chain) after a pen-up move of its own, where the plotter starts the pattern again, so the dashes fall "
@@ -87,15 +82,9 @@ const std::map<std::string, std::string> kPictureExemptions = {
     {"hp2xx_spectrum.plt",
      "several IN;RO90;IP;SC sections: vectrim draws every line after the last of them (and writes no IN), so "
      "lines change orientation and scale; LO is not passed"},
-    {"hp2xx_symbols.hp", "SM symbols are not drawn"},
-    {"hp2xx_win_1.hp", "IW clipping is not passed: one pixel of a clipped label's descender shows"},
-    {"hpgl2ps_test2h.hpgl", "the traces are drawn under one SC, vectrim draws them after the file's last SC"},
-    {"jemgreen_test2a-Layout1.PLT",
-     "IR (scaling points in percent of the page) is not passed, so the drawing moves on the page"},
-    {"temagrin_laser-B_Cu.plt", "copper areas are filled polygons (PM, FP): the outlines stay, the fills go"},
     {"tgoodhew_feature-exercise.plt",
-     "HP-GL/2 rectangles, wedges, fills, symbols and clip windows (EA RA RR EW WG FP SM IW) are not passed, and "
-     "an RO90 in mid-drawing turns the lines that vectrim draws after it"},
+     "hp2xx takes the pairs after RR700,800 for relative ones, so it draws the input's second half far off the "
+     "page; vectrim's output returns to absolute mode (PA;) after RR and hp2xx draws it in place"},
     {"vk2bea_HP8595E-FM.hpgl",
      "consecutive labels: a plotter starts each where the previous one ended, vectrim writes each at the pen "
      "position, which labels do not advance, so they overprint"},

@@ -24,12 +24,9 @@ ProgramResult runOn(const std::string& program, const std::string& input, const 
 // of text that is no command.
 const std::string kInput = "IN;SP1;PM0;PU0,0;PD10,0,10,0;PM2;FP;EP;CA5;PU;ZQ;";
 
-TEST(IgnoredCommandsRun, VectrimReportsThemAfterTheZeroLengthCount) {
+TEST(IgnoredCommandsRun, VectrimPassesEveryCommandOn) {
   ProgramResult r = runOn(kVectrim, kInput, "out.plt");
-  EXPECT_TRUE(r.console.starts_with(kVectrimBanner + readingLine("in.plt") +
-                                    " Lines of length Zero : 1 \n Ignored commands: EP 1, FP 1, PM 2\n"
-                                    " Found 1 lines\n"))
-      << r.console;
+  EXPECT_TRUE(r.console.starts_with(kVectrimBanner + readingLine("in.plt") + " Found 0 lines\n")) << r.console;
 }
 
 TEST(IgnoredCommandsRun, PlotpicReportsThemAfterTheZeroLengthCount) {

@@ -1,7 +1,9 @@
 // End-to-end tests of what vectrim must keep of a drawing while it
 // optimizes it: the line type of every line, coordinates and scaling
-// parameters with their fractions, numbers without exponent form. Output
-// files byte for byte.
+// parameters with their fractions, numbers without exponent form, the
+// sections between scaling changes, and every command it does not optimize,
+// passed on in input order with the pen following it. Output files byte
+// for byte.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -66,7 +68,7 @@ TEST(VectrimDrawing, LineTypes) {
        {"IN;SP1;", "SP1;", "LT2;", "PU0,0;PD10,0", "PU0,5;PD10,5", "SP2;", "LT;", "PU0,30;PD10,30", "LT2;",
         "PU0,20;PD10,20"}},
       {"IN and DF draw solid again", "LT2;IN;PU0,0;PD10,0;LT3;DF;PD20,0;", {"/N"},
-       {"IN;SP1;", "SP1;", "PU0,0;PD10,0", "PU10,0;PD20,0"}},
+       {"IN;SP1;", "SP1;", "PU0,0;PD10,0", "DF;", "SP1;", "PU10,0;PD20,0"}},
       {"LT ended by the next command; LT; is solid", "LT5PU0,0;PD10,0;LT;PD20,0;", {"/N", "/A"},
        {"IN;SP1;", "SP1;", "PU10,0;PD20,0", "LT5;", "PU0,0;PD10,0"}},
   });
@@ -95,6 +97,80 @@ TEST(VectrimDrawing, Fractions) {
         "SP1;PU1,1;PD;AR-.25,.001,-90,5;", "SP1;"}},
       {"seven significant digits", "PU0,0;PD1234.56789,-0.000123456789;", {"/N"},
        {"IN;SP1;", "SP1;", "PU0,0;PD1234.568,-.0001234568"}},
+  });
+}
+
+TEST(VectrimDrawing, Sections) {
+  runCases({
+      {"lines before a scaling change are written before it",
+       "IN;SP1;PU0,0;PD10,0;IN;SC0,10,0,10;PU0,0;PD5,5;PG;PU1,1;PD2,2;",
+       {},
+       {"IN;SP1;", "SP1;", "PU0,0;PD10,0", "IN;", "SC0,10,0,10;", "SP1;", "PU0,0;PD5,5", "PG;", "SP1;",
+        "PU1,1;PD2,2"}},
+      {"IN lifts the pen", "PD5,5;IN;PA10,10;PA20,20;PD30,30;", {"/N"},
+       {"IN;SP1;", "SP1;", "PU0,0;PD5,5", "IN;", "SP1;", "PU20,20;PD30,30"}},
+      {"scaling before the first line starts no section", "IN;IP;SC0,10,0,10;RO90;PU0,0;PD1,1;", {},
+       {"IN;SP1;", "IP;", "SC0,10,0,10;", "RO90;", "SP1;", "PU0,0;PD1,1"}},
+      {"IN and DF go on once something was written", "IN;DF;SI1,1;IN;PD1,1;DF;", {"/N"},
+       {"IN;SP1;", "SP1;SI1,1;", "IN;", "SP1;", "PU0,0;PD1,1", "DF;"}},
+      {"each section's pens; the pen in force carries over",
+       "SP2;PU0,0;PD1,0;SP3;PD2,0;IW0,0,9,9;PD3,0;", {"/N"},
+       {"IN;SP1;", "SP2;", "PU0,0;PD1,0", "SP3;", "PU1,0;PD2,0", "IW0,0,9,9;", "SP1;", "PU2,0;PD3,0"}},
+      {"a section draws in the line type of its lines", "LT2;PU0,0;PD1,0;SC;PD2,0;LT;PD3,0;", {"/N"},
+       {"IN;SP1;", "SP1;", "LT2;", "PU0,0;PD1,0", "SC;", "SP1;", "LT;", "PU2,0;PD3,0", "LT2;", "PU1,0;PD2,0"}},
+  });
+}
+
+// A last section without lines, after the final PG, shows nothing.
+TEST(VectrimDrawing, SectionsOnTheConsole) {
+  Outcome r = run("PU0,0;PD10,0;PD10,10;PG;PD20,20;PG;", {"/N"});
+  const std::string pass = " --- no action\n\nWriting output\n\n";
+  EXPECT_EQ(r.console, kVectrimBanner + readingLine("in.plt") + " Found 2 lines\n 0 different Pen(s) announced\n" +
+                           pass + "Reading section 2\n Found 1 lines\n 1 different Pen(s) announced\n" + pass +
+                           " 0 lines deleted or connected\n # Seconds needed\n");
+}
+
+TEST(VectrimDrawing, EverythingElseIsPassedOn) {
+  runCases({
+      {"settings as read, in input order",
+       "PU0,0;PD10,0;PW0.5;PC1,255,0,0;CO\"A;B\";VS20\nNP8;FT3,70,45;", {"/N"},
+       {"IN;SP1;", "PW0.5;", "PC1,255,0,0;", "CO\"A;B\";", "VS20;", "NP8;", "FT3,70,45;", "SP1;", "PU0,0;PD10,0"}},
+      {"rectangles, wedges and fills behind the position prefix; absolute again after the relative ones",
+       "SP2;PU20,20;EA30,30;ER5,5;RA1,1;RR2,2;EW10,0,90;WG10,0,90;FP;EP;PB;", {"/N"},
+       {"IN;SP1;", "SP2;PU20,20;EA30,30;", "SP2;PU20,20;ER5,5;PA;", "SP2;PU20,20;RA1,1;", "SP2;PU20,20;RR2,2;PA;",
+        "SP2;PU20,20;EW10,0,90;", "SP2;PU20,20;WG10,0,90;", "SP2;PU20,20;FP;", "SP2;PU20,20;EP;", "SP2;PU20,20;PB;",
+        "SP1;"}},
+      {"three-point arcs: the pen state as in the input, the pen follows to their end",
+       "PU10,0;AT20,10,30,0;PD40,0;PU50,0;PD;RT10,10,20,0;PD80,0;", {"/N"},
+       {"IN;SP1;", "SP1;PU10,0;AT20,10,30,0;", "SP1;PU50,0;PD;RT10,10,20,0;PA;", "SP1;", "PU30,0;PD40,0",
+        "PU70,0;PD80,0"}},
+      {"curves: to the end of the last one",
+       "PU0,0;BZ1,1,2,2,3,0,4,1,5,1,6,0;PD10,0;PR;BR1,1,2,2,3,0;PD1,0;", {"/N"},
+       {"IN;SP1;", "SP1;PU0,0;BZ1,1,2,2,3,0,4,1,5,1,6,0;", "SP1;PU10,0;PD;BR1,1,2,2,3,0;PA;", "SP1;",
+        "PU6,0;PD10,0", "PU13,0;PD14,0"}},
+      {"drawing commands after the LT in force", "LT2;PU0,0;CI5;AA10,0,90;EA1,1;LT;CI5;", {"/N"},
+       {"IN;SP1;", "LT2;SP1;PU0,0;CI5,5;", "SP1;PU0,0;PD;AA10,0,90,5;", "SP1;PU10,-10;EA1,1;",
+        "LT;SP1;PU10,-10;CI5,5;", "SP1;"}},
+      {"DT keeps its mode", "DT*,1;LBab*DT#;LBc#", {"/N"},
+       {"IN;SP1;", "DT*,1;", "SP1;PU0,0;LBab*", "DT#", "SP1;PU0,0;LBc#", "SP1;"}},
+      {"label texts of BL and WD", "BL a;B\x03PB;WDhi\x03", {"/N"},
+       {"IN;SP1;", "BL a;B\x03", "SP1;PU0,0;PB;", "WDhi\x03", "SP1;"}},
+      {"a pair that is no command stays ignored", "XQ1;PU0,0;PD1,0;", {"/N"}, {"IN;SP1;", "SP1;", "PU0,0;PD1,0"}},
+  });
+}
+
+TEST(VectrimDrawing, PolygonsAndSymbols) {
+  runCases({
+      {"a polygon is one block behind the position prefix, its points no lines",
+       "PU5,5;PD;PM0;PA10,10,20,0;PM1;PU30,30;PD40,40;PM2;FP;PU;PA0,0;PD1,1;", {"/N"},
+       {"IN;SP1;", "SP1;PU5,5;PM0;PD;PA10,10,20,0;PM1;PU30,30;PD40,40;PM2;", "SP1;PU40,40;FP;", "SP1;",
+        "PU0,0;PD1,1"}},
+      {"a polygon the input never closes", "PU1,1;PM0;CI5;PD3,3;\r\n", {"/N"}, {"IN;SP1;", "SP1;PU1,1;PM0;CI5;PD3,3;PM2;", "SP1;"}},
+      {"symbol mode: lines before it are written first, point lists go on as read",
+       "PU0,0;PD10,0;SM*;PA20,20;PR;PU5,5;SM;PD40,40;", {"/N"},
+       {"IN;SP1;", "SP1;", "PU0,0;PD10,0", "SP1;PU10,0;SM*;", "SP1;SM;PU10,0;SM*;PD;PA20,20;",
+        "SP1;SM;PU20,20;SM*;PD;PR;PA;", "SP1;SM;PU20,20;SM*;PR;PU5,5;PA;", "SP1;SM;PU25,25;SM*;SM;", "SP1;",
+        "PU25,25;PD65,65"}},
   });
 }
 

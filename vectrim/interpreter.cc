@@ -8,6 +8,7 @@
 
 #include "common/number_text.h"
 #include "common/rounding.h"
+#include "hpgl/command_set.h"
 #include "hpgl/encoded_polyline.h"
 #include "hpgl/number_conversion.h"
 #include "hpgl/pen_state.h"
@@ -15,6 +16,7 @@
 #include "hpgl/point_list.h"
 #include "hpgl/scanner.h"
 #include "hpgl/stroke_dots.h"
+#include "vectrim/passed_commands.h"
 
 namespace hpgl::vectrim {
 namespace {
@@ -25,12 +27,12 @@ struct Point {
   float x, y;
 };
 
-using Pen = PenState<Point>;
-
 struct DotPoint {
   float x, y;
   std::int32_t lineType;
 };
+
+using Pen = PenState<Point>;
 
 constexpr Point kDefaultP1{hpgl::kDefaultP1.x, hpgl::kDefaultP1.y};
 constexpr Point kDefaultP2{hpgl::kDefaultP2.x, hpgl::kDefaultP2.y};
@@ -61,6 +63,17 @@ float finite(float value) {
   return std::clamp(value, -kLimit, kLimit);
 }
 
+// The parameters of CP and TL keep the sign position of the number text
+// (a blank before values that are not negative: 'CP 1,-1;'); like every
+// number written, never infinite and never in exponent form, whose letters
+// a reader takes for commands.
+std::string signedText(float value) {
+  value = finite(value);
+  std::string text(1, value < 0 ? '-' : ' ');
+  appendPlainNumberText(text, std::fabs(value));
+  return text;
+}
+
 // A token with its leading blanks removed.
 std::string_view withoutLeadingBlanks(std::string_view token) {
   std::size_t start = token.find_first_not_of(' ');
@@ -69,18 +82,27 @@ std::string_view withoutLeadingBlanks(std::string_view token) {
 
 class Interpreter {
  public:
-  Interpreter(std::string_view input, LineTable& table, OutputFile& out, Console& console)
-      : scanner_(input, '\0'), table_(table), out_(out), console_(console) {}
+  Interpreter(std::string_view input, LineTable& table, OutputFile& out, Console& console,
+              const Sections& sections)
+      : scanner_(input, '\0'), input_(input), table_(table), out_(out), console_(console), sections_(sections) {}
 
   ReadingResult run() {
     out_.writeLine("IN;SP1;");
     while (std::optional<std::uint16_t> pair = scanner_.nextMnemonic()) dispatch(*pair);
     endStroke();
+    // A polygon that the input never closes goes on as far as it came, and
+    // closed, so that the lines written after it are drawn.
+    if (inPolygon_) closePolygon(input_.size(), "PM2;");
     return result_;
   }
 
  private:
   void dispatch(std::uint16_t pair) {
+    // A command that ends a section or turns symbol mode on or off ends a
+    // polygon, closed, and takes effect after it, where vectrim can follow
+    // it; everything else inside a polygon goes on with it as read.
+    if (inPolygon_ && (endsSection(pair) || pair == mnemonic("SM"))) closePolygon(scanner_.offset() - 2, "PM2;");
+    if (endsSection(pair)) endSectionOnceDrawn();
     switch (pair) {
       case mnemonic("AA"):
         arc(false);
@@ -101,8 +123,10 @@ class Interpreter {
         characterPlot();
         break;
       case mnemonic("DF"):
+        writeUnlessInitialized("DF;");
         lineType_ = LineTypes::kSolid;
         penState_.relativeMode = false;
+        symbolMode_ = false;
         scanner_.resetLabelTerminator();
         scanner_.searchAfterCommand();
         break;
@@ -118,19 +142,18 @@ class Interpreter {
       case mnemonic("SR"):
         twoTokens("SR");
         break;
-      case mnemonic("DT"): {
-        char terminator = scanner_.readRaw();
-        scanner_.setLabelTerminator(terminator);
-        out_.writeLine(std::string("DT") + terminator);
-        scanner_.searchAfterCommand();
+      case mnemonic("DT"):
+        labelTerminator();
         break;
-      }
       case mnemonic("IP"):
         inputP1P2();
         break;
       case mnemonic("IN"):
         endStroke();
+        writeUnlessInitialized("IN;");
+        initialized_ = true;
         lineType_ = LineTypes::kSolid;
+        symbolMode_ = false;
         penState_.initialize();
         p1_ = kDefaultP1;
         p2_ = kDefaultP2;
@@ -144,32 +167,46 @@ class Interpreter {
       case mnemonic("PR"):
       case mnemonic("PU"):
       case mnemonic("PD"): {
+        if (symbolMode_ && !inPolygon_) {
+          passPointList(pair);
+          break;
+        }
         // Lowering the pen inks its point, a dot unless the stroke draws
         // a line from there.
-        bool lowers = pair == mnemonic("PD") && penState_.penUp;
+        bool lowers = pair == mnemonic("PD") && penState_.penUp && !inPolygon_;
         penState_.startPointList(pair);
         if (lowers) strokeDots_.addZeroLength(dotPoint(penState_.position.x, penState_.position.y));
         pointList();
         break;
       }
+      case mnemonic("PE"):
+        if (symbolMode_ && !inPolygon_) {
+          passEncodedPolyline();
+          break;
+        }
+        encodedPolyline();
+        break;
+      case mnemonic("PM"):
+        polygonMode();
+        break;
+      case mnemonic("SM"):
+        symbolMode();
+        break;
       case mnemonic("LT"):
         lineType_ = table_.lineTypes.number(parameterText());
-        break;
-      case mnemonic("PE"):
-        encodedPolyline();
         break;
       case mnemonic("RO"): {
         std::string line = "RO";
         appendInteger(line, scanner_.readInteger());
-        out_.writeLine(line + ";");
+        write(line + ";");
         break;
       }
       case mnemonic("SA"):
-        out_.writeLine("SA");
+        write("SA");
         scanner_.searchAfterCommand();
         break;
       case mnemonic("SS"):
-        out_.writeLine("SS");
+        write("SS");
         scanner_.searchAfterCommand();
         break;
       case mnemonic("SC"):
@@ -177,7 +214,7 @@ class Interpreter {
         break;
       case mnemonic("SL"): {
         std::string token = scanner_.readToken();
-        out_.writeLine("SL" + std::string(withoutLeadingBlanks(token)));
+        write("SL" + std::string(withoutLeadingBlanks(token)));
         break;
       }
       case mnemonic("SP"):
@@ -187,18 +224,209 @@ class Interpreter {
         tickLength();
         break;
       case mnemonic("XT"):
-        out_.writeLine(positionPrefix() + "PD;XT;PU;");
+        write(drawingPrefix() + "PD;XT;PU;");
+        tickAtPen();
         scanner_.searchAfterCommand();
         break;
       case mnemonic("YT"):
-        out_.writeLine(positionPrefix() + "PD;YT;PU;");
+        write(drawingPrefix() + "PD;YT;PU;");
+        tickAtPen();
         scanner_.searchAfterCommand();
         break;
       default:
-        // Not a command of the table: no effect.
-        result_.ignoredCommands.note(pair, scanner_.offset() - 1);
+        passOn(pair);
         break;
     }
+  }
+
+  // Every line of the pass-through output. Inside a polygon nothing is
+  // written: the polygon goes on as read, in one piece, when it ends.
+  void write(const std::string& line) {
+    if (inPolygon_) return;
+    out_.writeLine(line);
+    initialized_ = false;
+  }
+
+  // IN and DF are passed on unless the output stands as "IN;SP1;" left it.
+  void writeUnlessInitialized(const char* line) {
+    if (!initialized_) write(line);
+    if (!inPolygon_) table_.lineTypes.inOutput = LineTypes::kSolid;
+  }
+
+  // A command that changes where later coordinates land: the lines drawn
+  // so far are optimized and written before it goes on.
+  void endSectionOnceDrawn() {
+    if (inPolygon_ || !sections_.end) return;
+    endStroke();
+    if (table_.count <= 1 && result_.dots.all().empty()) return;
+    sections_.end(result_);
+    laterSection_ = true;
+    result_.zeroLengthCount = 0;
+    result_.dots = DotTable();
+    initialized_ = false;
+    // The pen in force draws the next section's first lines.
+    table_.penCounters[static_cast<std::size_t>(pen_)] = -1;
+  }
+
+  // A command of the HP-GL command set that vectrim does not optimize goes
+  // on as read; a pair that is no command is text or garbage, and the
+  // search goes on from its second letter.
+  void passOn(std::uint16_t pair) {
+    if (!isHpglCommand(pair)) return;
+    const std::string name{static_cast<char>(pair >> 8), static_cast<char>(pair & 0xff)};
+    if (pair == mnemonic("BL") || pair == mnemonic("WD")) {
+      // Text up to the label terminator, like a label's.
+      write(name + scanner_.readLabelText());
+      return;
+    }
+    std::string parameters = parameterText();
+    closeQuote(parameters);
+    if (!drawsFromPen(pair)) {
+      write(name + parameters + ";");
+      return;
+    }
+    std::string line = drawingPrefix();
+    if (drawsWithPenState(pair) && !penState_.penUp) line += "PD;";
+    line += name + parameters + ";";
+    // The output stays in absolute mode, also for readers that take a
+    // relative rectangle or curve for a switch to relative pairs.
+    if (isRelative(pair)) line += "PA;";
+    write(line);
+    PenPosition end = penAfter(pair, parameters, {penState_.position.x, penState_.position.y});
+    Point from = penState_.position;
+    penState_.position = {finite(static_cast<float>(end.x)), finite(static_cast<float>(end.y))};
+    // An arc or curve drawn from the pen is a line of the stroke.
+    if (drawsWithPenState(pair) && !penState_.penUp)
+      strokeDots_.addPiece(dotPoint(from.x, from.y), dotPoint(penState_.position.x, penState_.position.y));
+  }
+
+  // DT: the terminator, and a mode when one follows (DT*,1;).
+  void labelTerminator() {
+    char terminator = scanner_.readRaw();
+    scanner_.setLabelTerminator(terminator);
+    std::string line = std::string("DT") + terminator;
+    scanner_.searchAfterCommand();
+    if (!scanner_.exhausted() && scanner_.readCharacter() == ',') line += "," + parameterText() + ";";
+    write(line);
+  }
+
+  // SM: the symbol drawn at every point of the point lists that follow, or
+  // none (SM;). While one is set the point lists go on as read.
+  // Lines drawn before it are written before it: with symbol mode on, the
+  // plotter would draw the symbol at their ends.
+  void symbolMode() {
+    endSectionOnceDrawn();
+    char symbol = scanner_.readRaw();
+    scanner_.searchAfterCommand();
+    std::string line = drawingPrefix() + "SM";
+    symbolMode_ = symbol > ' ' && symbol < '\x7f' && symbol != ';';
+    if (symbolMode_) {
+      symbol_ = symbol;
+      line += symbol;
+      if (!scanner_.exhausted()) scanner_.readCharacter();
+    }
+    write(line + ";");
+  }
+
+  // A point list in symbol mode: written as read behind the position
+  // prefix, with the pen state and relative mode it has in the input; the
+  // output goes on in absolute mode. The pen follows it.
+  void passPointList(std::uint16_t pair) {
+    const bool wasRelative = penState_.relativeMode;
+    const bool wasDown = !penState_.penUp;
+    std::string line = drawingPrefix();
+    const std::size_t start = scanner_.offset();
+    penState_.startPointList(pair);
+    readPointList(
+        scanner_, penState_, [this](int) { return finite(scanner_.readNumber()); },
+        [this](float x, float y) { penState_.position = {finite(x), finite(y)}; },
+        [this](float x, float y) { penState_.position = {finite(x), finite(y)}; });
+    if (pair == mnemonic("PU") || pair == mnemonic("PD")) {
+      if (wasRelative) line += "PR;";
+    } else if (wasDown) {
+      line += "PD;";
+    }
+    line += pair == mnemonic("PA") ? "PA" : pair == mnemonic("PR") ? "PR" : pair == mnemonic("PU") ? "PU" : "PD";
+    line += trimmed(parametersSince(start));
+    line += ";";
+    if (penState_.relativeMode) line += "PA;";
+    write(line);
+  }
+
+  // PM: PM0 opens a polygon, PM2 closes it. The polygon, with every command
+  // inside it, is written in one piece behind the position prefix, and its
+  // points never become lines; the pen follows them.
+  void polygonMode() {
+    const std::size_t start = scanner_.offset() - 2;
+    std::string parameters = parameterText();
+    std::vector<double> numbers = parameterNumbers(parameters);
+    const double mode = numbers.empty() ? 0 : numbers[0];
+    if (!inPolygon_) {
+      if (mode != 0) {
+        write("PM" + parameters + ";");
+        return;
+      }
+      polygonPrefix_ = drawingPrefix();
+      polygonStart_ = start;
+      polygonBody_ = parametersEnd_;
+      // The pen-down points are the polygon's edges. The pen goes down
+      // inside the polygon, where it inks nothing by itself.
+      polygonPenDown_ = !penState_.penUp;
+      inPolygon_ = true;
+      return;
+    }
+    if (mode == 2) closePolygon(parametersEnd_);
+  }
+
+  void closePolygon(std::size_t end, const char* closing = "") {
+    inPolygon_ = false;
+    std::string text = commandText(polygonStart_, polygonBody_);
+    if (polygonPenDown_) text += "PD;";
+    text += commandText(polygonBody_, std::max(end, polygonBody_));
+    text += closing;
+    // The output's own lines are absolute pairs.
+    if (penState_.relativeMode) text += "PA;";
+    write(polygonPrefix_ + text);
+    // An LT inside the polygon went on with it.
+    table_.lineTypes.inOutput = lineType_;
+  }
+
+  // Where the text of the command just read ends: behind its ";", or
+  // before the capital letter that begins the next mnemonic.
+  std::size_t commandEnd() const {
+    std::size_t end = scanner_.offset();
+    if (end > 0 && Scanner::isCapital(scanner_.current) && input_[end - 1] == scanner_.current) --end;
+    return end;
+  }
+
+  // The parameter text from `start` to the end of the command just read,
+  // without its ";".
+  std::string_view parametersSince(std::size_t start) const {
+    std::size_t end = commandEnd();
+    std::string_view text = input_.substr(start, end > start ? end - start : 0);
+    if (!text.empty() && text.back() == ';') text.remove_suffix(1);
+    return text;
+  }
+
+  // A quote the input never closes must not take the output's next lines.
+  static void closeQuote(std::string& text) {
+    if (std::count(text.begin(), text.end(), '"') % 2 != 0) text += '"';
+  }
+
+  // The input's text from `start` to `end` as one or more whole commands:
+  // trimmed, quotes closed, ended by ";".
+  std::string commandText(std::size_t start, std::size_t end) const {
+    std::string text = trimmed(input_.substr(start, end - start));
+    closeQuote(text);
+    if (!text.empty() && text.back() != ';') text += ';';
+    return text;
+  }
+
+  static std::string trimmed(std::string_view text) {
+    std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    std::size_t last = text.find_last_not_of(" \t\r\n");
+    return std::string(text.substr(first, last - first + 1));
   }
 
   std::string penSelection() const {
@@ -207,35 +435,54 @@ class Interpreter {
     return text + ";";
   }
 
-  // Selects the command's pen and lifts it to the current position.
+  // Selects the command's pen and lifts it to the current position. In
+  // symbol mode every point draws the symbol: the pen goes there without.
   std::string positionPrefix() const {
-    std::string text = penSelection() + "PU";
+    std::string text = penSelection();
+    if (symbolMode_) text += "SM;";
+    text += "PU";
     appendNumber(text, penState_.position.x);
     text += ",";
     appendNumber(text, penState_.position.y);
-    return text + ";";
+    text += ";";
+    if (symbolMode_) text += std::string("SM") + symbol_ + ";";
+    return text;
+  }
+
+  // The position prefix of a command that draws, after the LT of the line
+  // type in force when the output draws with another.
+  std::string drawingPrefix() {
+    std::string text;
+    if (lineType_ != table_.lineTypes.inOutput && !inPolygon_) {
+      text = table_.lineTypes.command(lineType_);
+      table_.lineTypes.inOutput = lineType_;
+    }
+    return text + positionPrefix();
   }
 
   // The parameter text of a command as read, up to its ";" (consumed) or
   // the capital letter of the next mnemonic (left in `current`), without
   // the blanks and line ends around it. The end of the input ends it too.
+  // A quoted string (CO, BP) runs to its closing quote.
   std::string parameterText() {
     std::string text;
+    bool quoted = false;
+    parametersEnd_ = scanner_.offset();
     while (!scanner_.exhausted()) {
       char c = scanner_.readCharacter();
-      if (c == ';' || Scanner::isCapital(c)) break;
+      if (c == '"') quoted = !quoted;
+      if (!quoted && Scanner::isCapital(c)) break;
+      parametersEnd_ = scanner_.offset();
+      if (!quoted && c == ';') break;
       text += c;
     }
-    std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    std::size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
+    return trimmed(text);
   }
 
   void penCommand(const char* name) {
     std::string line = penSelection() + name;
     appendInteger(line, scanner_.readInteger());
-    out_.writeLine(line + ";");
+    write(line + ";");
   }
 
   void pointList() {
@@ -253,6 +500,18 @@ class Interpreter {
         [this](std::int64_t pen) { selectPen(pen); });
   }
 
+  // PE in symbol mode: as read behind the position prefix, like a point
+  // list; the pen follows it.
+  void passEncodedPolyline() {
+    std::string line = drawingPrefix() + "PE";
+    const std::size_t start = scanner_.offset();
+    auto follow = [this](float x, float y) { penState_.position = {finite(x), finite(y)}; };
+    readEncodedPolyline(
+        scanner_, penState_, [](int, double value) { return finite(toFloat(value)); }, follow, follow,
+        [this](std::int64_t pen) { selectPen(pen); });
+    write(line + std::string(input_.substr(start, scanner_.offset() - start)));
+  }
+
   // The hooks of the point lists and PE. Relative pairs can carry the pen
   // beyond the range of the values read; it stops at the edge, as a value
   // read there does, so that the output reads back as the same lines.
@@ -261,14 +520,24 @@ class Interpreter {
     penState_.position = {finite(x), finite(y)};
   }
 
+  // Inside a polygon the pen only follows the points.
   void draw(float toX, float toY) {
     float x = finite(toX), y = finite(toY);
+    if (inPolygon_) {
+      // The polygon's edge covers a dot where the pen went down for it.
+      if (x != penState_.position.x || y != penState_.position.y)
+        strokeDots_.addPiece(dotPoint(penState_.position.x, penState_.position.y), dotPoint(x, y));
+      penState_.position = {x, y};
+      return;
+    }
     if (x == penState_.position.x && y == penState_.position.y) {
       ++result_.zeroLengthCount;
       strokeDots_.addZeroLength(dotPoint(x, y));
       return;
     }
     strokeDots_.addPiece(dotPoint(penState_.position.x, penState_.position.y), dotPoint(x, y));
+    if (laterSection_ && sections_.start) sections_.start();
+    laterSection_ = false;
     table_.store(penState_.position.x, penState_.position.y, x, y, pen_, lineType_);
     penState_.position = {x, y};
     if (table_.count % kProgressDotInterval == 0) console_.dot();
@@ -283,9 +552,9 @@ class Interpreter {
       chordAngle = scanner_.readInteger();
       if (chordAngle < -360 || chordAngle > 360 || (chordAngle > -5 && chordAngle < 5)) chordAngle = 5;
     }
-    std::string line = positionPrefix() + (relative ? "PD;AR" : "PD;AA");
+    std::string line = drawingPrefix() + (relative ? "PD;AR" : "PD;AA");
     appendNumbers(line, {centreX, centreY, sweep, static_cast<float>(chordAngle)});
-    out_.writeLine(line + ";");
+    write(line + ";");
 
     // Only the end of the arc matters here: the following points continue
     // from it. The plotter that draws the output draws the arc itself.
@@ -313,7 +582,7 @@ class Interpreter {
     penState_.movePending = false;
     // The plotter draws the arc from the pen: a line of the stroke that
     // covers a dot at either end.
-    strokeDots_.addPiece(dotPoint(from.x, from.y), dotPoint(penState_.position.x, penState_.position.y));
+    if (!inPolygon_) strokeDots_.addPiece(dotPoint(from.x, from.y), dotPoint(penState_.position.x, penState_.position.y));
   }
 
   void circle() {
@@ -321,9 +590,9 @@ class Interpreter {
     // The chord angle is passed on as read, without the arcs' limits.
     std::int32_t chordAngle = scanner_.hasMoreParameters() ? scanner_.readInteger() : 5;
     penState_.movePending = true;
-    std::string line = positionPrefix() + "CI";
+    std::string line = drawingPrefix() + "CI";
     appendNumbers(line, {radius, static_cast<float>(chordAngle)});
-    out_.writeLine(line + ";");
+    write(line + ";");
   }
 
   void characterPlot() {
@@ -331,10 +600,10 @@ class Interpreter {
     std::string line = positionPrefix() + "CP";
     if (scanner_.hasMoreParameters()) {
       float lines = scanner_.readNumber();
-      line += numberText(spaces) + "," + numberText(lines);
+      line += signedText(spaces) + "," + signedText(lines);
     }
     labelFollowsCp_ = true;
-    out_.writeLine(line + ";");
+    write(line + ";");
   }
 
   void twoTokens(const char* name) {
@@ -345,16 +614,22 @@ class Interpreter {
       line += withoutLeadingBlanks(first);
       line += withoutLeadingBlanks(second);
     }
-    out_.writeLine(line);
+    write(line);
   }
 
   void inputP1P2() {
     double dx = static_cast<double>(p2_.x) - p1_.x;
     double dy = static_cast<double>(p2_.y) - p1_.y;
+    const std::size_t start = scanner_.offset();
     float p1x = finite(scanner_.readNumber());
     if (!scanner_.hasMoreParameters()) {
       p1_ = kDefaultP1;
       p2_ = kDefaultP2;
+      // Without parameters the plotter takes its own default points.
+      if (scanner_.offset() == start + 1) {
+        write("IP;");
+        return;
+      }
     } else {
       float p1y = finite(scanner_.readNumber());
       float p2x = finite(scanner_.readNumber());
@@ -368,7 +643,13 @@ class Interpreter {
     }
     std::string line = "IP";
     appendNumbers(line, {p1_.x, p1_.y, p2_.x, p2_.y});
-    out_.writeLine(line + ";");
+    write(line + ";");
+  }
+
+  // A tick is drawn with the pen down at its point: it covers a dot there.
+  void tickAtPen() {
+    DotPoint at = dotPoint(penState_.position.x, penState_.position.y);
+    strokeDots_.addPiece(at, at);
   }
 
   // A point of the stroke with the line type it is drawn with: a dot keeps
@@ -387,7 +668,7 @@ class Interpreter {
     penState_.movePending = true;
     std::string line = labelFollowsCp_ ? std::string() : positionPrefix();
     labelFollowsCp_ = false;
-    out_.writeLine(line + "LB" + text);
+    write(line + "LB" + text);
   }
 
   void scale() {
@@ -395,7 +676,7 @@ class Interpreter {
     if (!scanner_.hasMoreParameters()) {
       p1_ = kDefaultP1;
       p2_ = kDefaultP2;
-      out_.writeLine("SC;");
+      write("SC;");
       return;
     }
     float xMax = finite(scanner_.readNumber());
@@ -403,7 +684,7 @@ class Interpreter {
     float yMax = finite(scanner_.readNumber());
     std::string line = "SC";
     appendNumbers(line, {xMin, xMax, yMin, yMax});
-    out_.writeLine(line + ";");
+    write(line + ";");
   }
 
   // SP reads one character, converted like a number text.
@@ -423,32 +704,49 @@ class Interpreter {
     float positive = scanner_.readNumber();
     if (scanner_.hasMoreParameters()) {
       float negative = scanner_.readNumber();
-      out_.writeLine("TL" + numberText(positive) + "," + numberText(negative) + ";");
+      write("TL" + signedText(positive) + "," + signedText(negative) + ";");
     } else if (positive == 0) {
-      out_.writeLine("TL");
+      write("TL");
     } else {
-      out_.writeLine("TL" + numberText(positive) + ";");
+      write("TL" + signedText(positive) + ";");
     }
   }
 
   Scanner scanner_;
+  std::string_view input_;
   LineTable& table_;
   OutputFile& out_;
   Console& console_;
+  const Sections& sections_;
+  // A section after the first has begun and has no line yet.
+  bool laterSection_ = false;
+  // Nothing written since "IN;SP1;" or a written IN.
+  bool initialized_ = true;
+  bool symbolMode_ = false;
+  char symbol_ = '*';
+  // Between PM0 and PM2: where the polygon's text starts, and its prefix.
+  bool inPolygon_ = false;
+  // Where the text of the last parameterText ends, its ";" included.
+  std::size_t parametersEnd_ = 0;
+  std::size_t polygonStart_ = 0;
+  std::size_t polygonBody_ = 0;  // behind PM0
+  bool polygonPenDown_ = false;
+  std::string polygonPrefix_;
   Pen penState_;
   std::int16_t pen_ = 1;
   Point p1_ = kDefaultP1;
   Point p2_ = kDefaultP2;
   bool labelFollowsCp_ = false;
   std::int32_t lineType_ = LineTypes::kSolid;
-  StrokeDots<DotPoint> strokeDots_;
   ReadingResult result_;
+  StrokeDots<DotPoint> strokeDots_;
 };
 
 }  // namespace
 
-ReadingResult interpretHpgl(std::string_view input, LineTable& table, OutputFile& out, Console& console) {
-  Interpreter interpreter(input, table, out, console);
+ReadingResult interpretHpgl(std::string_view input, LineTable& table, OutputFile& out, Console& console,
+                            const Sections& sections) {
+  Interpreter interpreter(input, table, out, console, sections);
   return interpreter.run();
 }
 

@@ -23,6 +23,7 @@ LineTable::LineTable(int maxLines)
 LineTable::LineTable(LineTable&& other) noexcept
     : count(other.count),
       penCounters(other.penCounters),
+      lineTypes(std::move(other.lineTypes)),
       maxLines_(other.maxLines_),
       capacity_(other.capacity_),
       slots_(std::exchange(other.slots_, nullptr)),
@@ -33,6 +34,7 @@ LineTable& LineTable::operator=(LineTable&& other) noexcept {
     std::free(slots_);
     count = other.count;
     penCounters = other.penCounters;
+    lineTypes = std::move(other.lineTypes);
     maxLines_ = other.maxLines_;
     capacity_ = other.capacity_;
     slots_ = std::exchange(other.slots_, nullptr);
@@ -74,6 +76,12 @@ void LineTable::swapLines(int a, int b) {
 void LineTable::removeByZeroing(int slot) {
   LineRecord& r = (*this)[slot];
   r.x1 = r.y1 = r.x2 = r.y2 = 0;
+}
+
+void LineTable::empty() {
+  count = 1;
+  penCounters = {};
+  capacity_ = std::min(kInitialCapacity, maxLines_);
 }
 
 void LineTable::resize(int r) {

@@ -81,6 +81,9 @@ class LineTable {
 
   // Keeps slots 1..r; the capacity becomes r.
   void resize(int r);
+  // No lines and no pens, as when created, for the next section of a
+  // drawing; the line types stay.
+  void empty();
   // Every line 1..n runs from its smaller end point (x, then y) to the larger.
   void normaliseOrientation();
   // Degrees as a 32-bit float: 0 for horizontal, 90 for vertical lines.

@@ -36,48 +36,76 @@ std::string travelLine(const PenTravel& before, const PenTravel& after) {
 void optimizePlot(std::string_view input, const OptimizerOptions& options, const OutputTarget& output,
                   Console& console) {
   LineTable table;
-  ReadingResult reading;
-  {
-    OutputFile out;
-    output.open(out, OutputFile::Mode::kCreate);
-    reading = interpretHpgl(input, table, out, console);
-    out.close();
-  }
-  table.count -= 1;
-  console.lineBreak();
-
-  if (reading.zeroLengthCount >= 1) {
-    console.text(" Lines of length Zero :");
-    console.number(reading.zeroLengthCount);
-    console.lineBreak();
-  }
-  if (!reading.ignoredCommands.empty()) console.line(reading.ignoredCommands.consoleLine());
-  console.text(" Found");
-  console.number(table.count);
-  console.line("lines");
-
-  int announcedPens = 0;
-  for (std::int64_t& counter : table.penCounters) {
-    if (counter != 0) ++announcedPens;
-    counter = 0;
-  }
-  console.number(announcedPens);
-  console.line("different Pen(s) announced");
-  if (options.ignorePens) {
-    announcedPens = 1;
-    console.line(" Optimizing output for 1 Pen");
-  }
-
-  // The input's travel is measured on its lines and dots as read, before
-  // any line is turned round.
-  const PenTravel inputTravel = options.travelOrder ? tableTravel(table, reading.dots) : PenTravel{};
-  table.normaliseOrientation();
-  int total = 0;
-  if (options.eliminateDoubles) total = eliminateDoubleLines(table, options.angleThreshold, console);
-
   SortState sortState;
-  PenTravel outputTravel;
-  total += runPenPasses(table, reading.dots, announcedPens, options, sortState, output, outputTravel, console);
+  int total = 0;
+  // The pen-up travel of all sections, for /O; the output's goes on from
+  // section to section.
+  PenTravel inputTravel, outputTravel;
+
+  // The counts of one section's reading, then its optimization and passes.
+  // A last section that draws nothing (after a final IN or PG) shows
+  // nothing.
+  int section = 1;
+  bool sectionShown = true;
+  auto optimizeSection = [&](const ReadingResult& reading) {
+    if (section > 1 && table.count <= 1 && reading.dots.all().empty()) return;
+    if (!sectionShown) console.text("Reading section " + std::to_string(section));
+    table.count -= 1;
+    console.lineBreak();
+
+    if (reading.zeroLengthCount >= 1) {
+      console.text(" Lines of length Zero :");
+      console.number(reading.zeroLengthCount);
+      console.lineBreak();
+    }
+    console.text(" Found");
+    console.number(table.count);
+    console.line("lines");
+
+    int announcedPens = 0;
+    for (std::int64_t& counter : table.penCounters) {
+      if (counter != 0) ++announcedPens;
+      counter = 0;
+    }
+    console.number(announcedPens);
+    console.line("different Pen(s) announced");
+    if (options.ignorePens) {
+      announcedPens = 1;
+      console.line(" Optimizing output for 1 Pen");
+    }
+
+    // The input's travel is measured on its lines and dots as read, before
+    // any line is turned round.
+    if (options.travelOrder) {
+      PenTravel read = tableTravel(table, reading.dots);
+      inputTravel.travel += read.travel;
+      inputTravel.lifts += read.lifts;
+    }
+    table.normaliseOrientation();
+    if (options.eliminateDoubles) total += eliminateDoubleLines(table, options.angleThreshold, console);
+    total += runPenPasses(table, reading.dots, announcedPens, options, sortState, output, outputTravel, console);
+  };
+
+  OutputFile out;
+  output.open(out, OutputFile::Mode::kCreate);
+  Sections sections;
+  sections.end = [&](const ReadingResult& reading) {
+    out.close();
+    optimizeSection(reading);
+    table.empty();
+    ++section;
+    sectionShown = false;
+    output.open(out, OutputFile::Mode::kAppend);
+  };
+  // A later section is named before its first line, so that the dots of
+  // its reading follow the name.
+  sections.start = [&] {
+    console.text("Reading section " + std::to_string(section));
+    sectionShown = true;
+  };
+  ReadingResult reading = interpretHpgl(input, table, out, console, sections);
+  out.close();
+  optimizeSection(reading);
   if (options.travelOrder) console.line(travelLine(inputTravel, outputTravel));
 
   console.number(total);
