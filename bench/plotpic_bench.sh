@@ -1,7 +1,10 @@
 #!/bin/sh
 # Plotpic benchmark: converts generated drawings of 200,000 and 1,000,000
 # vectors (plain, with labels, with line types) and runs hp2xx on the same
-# files in the same run, for the time ratio and the peak memory.
+# files in the same run, for the time ratio and the peak memory. The floor
+# is what reading the input and writing as many bytes as plotpic writes
+# costs (cat of the input, then head -c of the output's size from
+# /dev/zero); "/ floor" is plotpic's time over it.
 #
 # usage: bench/plotpic_bench.sh [path/to/plotpic]    (default: $BUILD/plotpic/plotpic)
 # Each figure is the best of RUNS runs (default 3). Needs python3 and
@@ -41,7 +44,8 @@ best_run() {
   PEAK=$(awk "BEGIN { printf \"%.1f\", $PEAK / 1024 }")
 }
 
-printf '%-10s %-10s %10s %10s %12s %10s %10s %8s\n' vectors drawing "plotpic s" "plotpic MB" "output MB" "hp2xx s" "hp2xx MB" ratio
+printf '%-10s %-10s %10s %10s %12s %10s %10s %8s %8s %8s\n' vectors drawing "plotpic s" "plotpic MB" "output MB" \
+  "hp2xx s" "hp2xx MB" ratio "floor s" "/ floor"
 for n in $SIZES; do
   for variant in plain labels line-types; do
     case $variant in
@@ -52,7 +56,11 @@ for n in $SIZES; do
     best_run "$PLOTPIC" in.plt out.pic
     ptime=$BEST
     pmem=$PEAK
-    size=$(awk "BEGIN { printf \"%.1f\", $(wc -c < "$WORK/out.pic") / 1048576 }")
+    bytes=$(wc -c < "$WORK/out.pic")
+    size=$(awk "BEGIN { printf \"%.1f\", $bytes / 1048576 }")
+    best_run sh -c "cat in.plt > /dev/null && head -c $bytes /dev/zero > out.tex"
+    floor=$BEST
+    over_floor=$(awk "BEGIN { printf \"%.1fx\", $ptime / $floor }")
     htime=-
     hmem=-
     ratio=-
@@ -62,6 +70,7 @@ for n in $SIZES; do
       hmem=$PEAK
       ratio=$(awk "BEGIN { printf \"%.1fx\", $htime / $ptime }")
     fi
-    printf '%-10s %-10s %10s %10s %12s %10s %10s %8s\n' "$n" "$variant" "$ptime" "$pmem" "$size" "$htime" "$hmem" "$ratio"
+    printf '%-10s %-10s %10s %10s %12s %10s %10s %8s %8s %8s\n' "$n" "$variant" "$ptime" "$pmem" "$size" "$htime" \
+      "$hmem" "$ratio" "$floor" "$over_floor"
   done
 done

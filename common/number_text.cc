@@ -173,12 +173,14 @@ void appendTrimmedNumberText(std::string& out, float value) {
 void appendPlainNumberText(std::string& out, float value) {
   double magnitude = std::fabs(static_cast<double>(value));
   bool whole = magnitude == std::floor(magnitude);
-  if (whole && magnitude < 1e7) {
-    // Whole values below ten million, nearly every coordinate of a plot:
-    // their trimmed number text is their digits, written directly.
-    char text[8];
+  if (whole && magnitude < 18446744073709551616.0) {
+    // Whole values, nearly every coordinate of a plot: below ten million
+    // their trimmed number text is their digits, and from there on the
+    // text is all their digits too; a whole float below 2^64 converts to
+    // an integer exactly.
+    char text[21];
     char* first = text + sizeof text;
-    auto v = static_cast<std::uint32_t>(magnitude);
+    auto v = static_cast<std::uint64_t>(magnitude);
     do {
       *--first = static_cast<char>('0' + v % 10);
       v /= 10;

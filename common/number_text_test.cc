@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <utility>
 
@@ -105,6 +106,13 @@ TEST(NumberText, PlainFormHasNoExponent) {
     appendPlainNumberText(plain, value);
     appendTrimmedNumberText(trimmed, value);
     EXPECT_EQ(plain, trimmed) << value;
+  }
+  for (float value : {1e7f, 16777216.0f, 2147483648.0f, -4294967296.0f, 1e19f, 1.8e19f, 3e38f}) {
+    char printed[64];
+    std::snprintf(printed, sizeof printed, "%.0f", static_cast<double>(value));
+    plain.clear();
+    appendPlainNumberText(plain, value);
+    EXPECT_EQ(plain, printed) << value;
   }
   for (int v = -9999999; v <= 9999999; v += 7) {
     plain.clear();
