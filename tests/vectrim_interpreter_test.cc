@@ -103,6 +103,9 @@ TEST(VectrimReading, PassThroughCommands) {
       {"two-token commands", "DI1,0;DI;SI.2;SR .5, 1;DR0,1Z2;",
        {"SP1;DI1,0;", "SP1;DI", "SP1;SI", "SP1;SR.5,1;", "SP1;DR0,1Z2;"}, {}, 0},
       {"SL", "SL.5;SL;SL  .3;", {"SL.5;", "SL;", "SL.3;"}, {}, 0},
+      // A quote that the input's end leaves open is closed, or the plotter
+      // would read the lines written after it as part of the text.
+      {"an open quote after PM2", "PM2\"", {"PM2\"\";"}, {}, 0},
       {"DT", "DT*;LBab*DT;;LBc;", {"DT*", "SP1;PU0,0;LBab*", "DT;", "SP1;PU0,0;LBc;"}, {}, 0},
       // The search for the next mnemonic starts after a command that read
       // nothing: the T of DT or XT and the S of SS begin no command.

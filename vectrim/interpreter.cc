@@ -359,6 +359,7 @@ class Interpreter {
   void polygonMode() {
     const std::size_t start = scanner_.offset() - 2;
     std::string parameters = parameterText();
+    closeQuote(parameters);
     std::vector<double> numbers = parameterNumbers(parameters);
     const double mode = numbers.empty() ? 0 : numbers[0];
     if (!inPolygon_) {
