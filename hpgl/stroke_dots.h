@@ -19,7 +19,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <unordered_map>
 #include <vector>
 
 namespace hpgl {
@@ -44,6 +43,9 @@ class StrokeDots {
     hasLastEnd_ = true;
   }
 
+  // The distinct zero-length points of the stroke so far, covered or not.
+  std::size_t size() const { return points_.size(); }
+
   // Ends the stroke: dot(point) for each of its dots, in order; the
   // collector is then empty for the next stroke.
   template <typename OnDot>
@@ -53,50 +55,59 @@ class StrokeDots {
     }
     points_.clear();
     covered_.clear();
-    index_.clear();
+    slots_.clear();
     hasLastEnd_ = false;
   }
 
  private:
   static constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
   // Up to this many zero-length points are searched one by one; a stroke
-  // with more (rare, but hostile input can make them) gets an index.
+  // with more (a patterned polyline can dot every vertex) gets an index: an
+  // open-addressing table of point numbers, at most half full.
   static constexpr std::size_t kLinearSearch = 16;
 
   static bool same(const Point& a, const Point& b) { return a.x == b.x && a.y == b.y; }
 
-  struct Key {
-    Point point;
-    bool operator==(const Key& other) const { return same(point, other.point); }
-  };
-  struct Hash {
-    std::size_t operator()(const Key& key) const {
-      // std::hash gives 0 and -0.0 the same value, as == treats them.
-      using Coordinate = decltype(key.point.x);
-      std::size_t h = std::hash<Coordinate>()(key.point.x);
-      return (h * 0x9E3779B97F4A7C15ull) ^ std::hash<Coordinate>()(key.point.y);
-    }
-  };
+  static std::size_t hashOf(const Point& p) {
+    // std::hash gives 0 and -0.0 the same value, as == treats them.
+    using Coordinate = decltype(p.x);
+    std::size_t h = std::hash<Coordinate>()(p.x) * 0x9E3779B97F4A7C15ull;
+    h ^= std::hash<Coordinate>()(p.y) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
+    return h * 0x9E3779B97F4A7C15ull;
+  }
 
   std::size_t find(const Point& at) const {
-    if (index_.empty()) {
+    if (slots_.empty()) {
       for (std::size_t i = 0; i < points_.size(); ++i) {
         if (same(points_[i], at)) return i;
       }
       return kNotFound;
     }
-    auto it = index_.find(Key{at});
-    return it == index_.end() ? kNotFound : it->second;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t s = hashOf(at) & mask;; s = (s + 1) & mask) {
+      if (slots_[s] == 0) return kNotFound;
+      if (same(points_[slots_[s] - 1], at)) return slots_[s] - 1;
+    }
+  }
+
+  // Enters point number i (already in points_) into the table.
+  void place(std::size_t i) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t s = hashOf(points_[i]) & mask;
+    while (slots_[s] != 0) s = (s + 1) & mask;
+    slots_[s] = i + 1;
   }
 
   std::size_t insert(const Point& at) {
     std::size_t i = points_.size();
     points_.push_back(at);
     covered_.push_back(false);
-    if (!index_.empty()) {
-      index_.emplace(Key{at}, i);
-    } else if (points_.size() > kLinearSearch) {
-      for (std::size_t k = 0; k < points_.size(); ++k) index_.emplace(Key{points_[k]}, k);
+    if (points_.size() <= kLinearSearch) return i;
+    if (points_.size() * 2 > slots_.size()) {
+      slots_.assign(slots_.empty() ? 4 * kLinearSearch : 2 * slots_.size(), 0);
+      for (std::size_t k = 0; k < points_.size(); ++k) place(k);
+    } else {
+      place(i);
     }
     return i;
   }
@@ -108,7 +119,7 @@ class StrokeDots {
 
   std::vector<Point> points_;  // distinct, in order of first appearance
   std::vector<bool> covered_;  // by a real piece, for each point
-  std::unordered_map<Key, std::size_t, Hash> index_;
+  std::vector<std::size_t> slots_;  // point number + 1, 0 for a free slot
   Point lastEnd_{};
   bool hasLastEnd_ = false;
 };

@@ -65,10 +65,13 @@ class DrawingStore {
   std::size_t maxVectors = kMaxVectors;
   // Vectors that the IW window cut away entirely, and the points of the
   // solid fills: they count towards the limit with the stored vectors, since
-  // making (and writing) them takes the same time.
+  // making (and writing) them takes the same time. So do the `pending` dots
+  // that a stroke collects before they are stored.
   std::size_t clippedVectors = 0;
   std::size_t fillPoints = 0;
-  bool full() const { return vectors.size() + clippedVectors + fillPoints >= maxVectors; }
+  bool full(std::size_t pending = 0) const {
+    return vectors.size() + clippedVectors + fillPoints + pending >= maxVectors;
+  }
 
   DrawingStore();
 

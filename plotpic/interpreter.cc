@@ -111,7 +111,7 @@ class PlotReader {
         // a line from there.
         bool lowers = pair == mnemonic("PD") && state_.penUp;
         state_.startPointList(pair);
-        if (lowers) penLowered(state_);
+        if (lowers) penLowered(state_, store_);
         readPointList();
         break;
       }

@@ -22,10 +22,13 @@ void appendVector(PlotState& state, DrawingStore& store, Console& console, const
 }
 
 // The position may become a dot: not outside the IW window, and not at an
-// undefined or infinite place, where nothing can be drawn.
-void dotCandidate(PlotState& state) {
+// undefined or infinite place, where nothing can be drawn. A stroke's dots
+// count towards the store's limit while they are collected: a patterned
+// polyline can make one at every vertex.
+void dotCandidate(PlotState& state, const DrawingStore& store) {
   const Point& at = state.position;
   if (std::isfinite(at.x) && std::isfinite(at.y) && drawingWindow(state).contains(at.x, at.y)) {
+    if (store.full(state.strokeDots.size())) raiseFailure(failure::kNotEnoughMemory);
     state.strokeDots.addZeroLength(at);
   }
 }
@@ -35,7 +38,7 @@ void dotCandidate(PlotState& state) {
 void storeVector(PlotState& state, DrawingStore& store, Console& console) {
   if (state.target.x == state.position.x && state.target.y == state.position.y) {
     ++state.zeroLengthCount;
-    dotCandidate(state);
+    dotCandidate(state, store);
     return;
   }
   state.strokeDots.addPiece(state.position, state.target);
@@ -51,9 +54,9 @@ void storeVector(PlotState& state, DrawingStore& store, Console& console) {
   state.position = state.target;
 }
 
-void penLowered(PlotState& state) {
+void penLowered(PlotState& state, const DrawingStore& store) {
   if (state.polygon.recording() || !patternPenDown(state)) return;
-  dotCandidate(state);
+  dotCandidate(state, store);
 }
 
 void endStroke(PlotState& state, DrawingStore& store, Console& console) {

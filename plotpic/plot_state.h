@@ -87,7 +87,7 @@ void storeVector(PlotState& state, DrawingStore& store, Console& console);
 // PD put the pen down at the position: the point may become a dot, where
 // the line pattern has the pen down and inside the IW window. It is no
 // line of length zero.
-void penLowered(PlotState& state);
+void penLowered(PlotState& state, const DrawingStore& store);
 
 // Ends the stroke (before a move, a pen change, a label, IN and the end of
 // reading): its dots are stored as vectors whose ends are equal, numbered
