@@ -71,23 +71,19 @@ const std::map<std::string, std::string> kPictureExemptions = {
      "unit (an inch here); hp2xx edges a polygon starting from the pen, so the EP behind its position prefix adds "
      "a line from the rounded point. A plotter's EP does not start from the pen"},
     {"gen_gnuplot_pcl5_contour.plt",
-     "LO label origins are not passed, so the tick labels and the legend land beside their places"},
+     "hp2xx draws none of the input's contour curves (its rendering shows the frame, the ticks and the labels "
+     "only), which are encoded polylines (PE); vectrim decodes them and writes them as lines, which hp2xx draws"},
     {"hp2xx_inter.hp",
      "the LT4 dash-dot curves are polylines whose pattern runs on from line to line; vectrim writes each line "
      "(or chain) after a pen-up move of its own, where the plotter starts the pattern again, so the dashes fall "
      "elsewhere"},
     {"hp2xx_lo.hp",
-     "LO label origins are not passed, and a line drawn right after a label starts at the label's end on a "
-     "plotter but at its start in vectrim, which does not measure labels"},
-    {"hp2xx_spectrum.plt",
-     "several IN;RO90;IP;SC sections: vectrim draws every line after the last of them (and writes no IN), so "
-     "lines change orientation and scale; LO is not passed"},
+     "after the label placed right of its point (LO12) with no carriage return, hp2xx leaves the pen about a "
+     "third of the label short of the next character cell, where vectrim (as plotpic) puts it, so the line "
+     "drawn from there starts elsewhere"},
     {"tgoodhew_feature-exercise.plt",
      "hp2xx takes the pairs after RR700,800 for relative ones, so it draws the input's second half far off the "
      "page; vectrim's output returns to absolute mode (PA;) after RR and hp2xx draws it in place"},
-    {"vk2bea_HP8595E-FM.hpgl",
-     "consecutive labels: a plotter starts each where the previous one ended, vectrim writes each at the pen "
-     "position, which labels do not advance, so they overprint"},
 };
 
 const std::vector<std::vector<std::string>> kVectrimModes = {{},     {"/D"}, {"/S"},        {"/A"}, {"/N"},

@@ -152,7 +152,7 @@ TEST(VectrimDrawing, EverythingElseIsPassedOn) {
        {"IN;SP1;", "LT2;SP1;PU0,0;CI5,5;", "SP1;PU0,0;PD;AA10,0,90,5;", "SP1;PU10,-10;EA1,1;",
         "LT;SP1;PU10,-10;CI5,5;", "SP1;"}},
       {"DT keeps its mode", "DT*,1;LBab*DT#;LBc#", {"/N"},
-       {"IN;SP1;", "DT*,1;", "SP1;PU0,0;LBab*", "DT#", "SP1;PU0,0;LBc#", "SP1;"}},
+       {"IN;SP1;", "DT*,1;", "SP1;PU0,0;LBab*", "DT#", "LBc#", "SP1;"}},
       {"label texts of BL and WD", "BL a;B\x03PB;WDhi\x03", {"/N"},
        {"IN;SP1;", "BL a;B\x03", "SP1;PU0,0;PB;", "WDhi\x03", "SP1;"}},
       {"a pair that is no command stays ignored", "XQ1;PU0,0;PD1,0;", {"/N"}, {"IN;SP1;", "SP1;", "PU0,0;PD1,0"}},
@@ -171,6 +171,37 @@ TEST(VectrimDrawing, PolygonsAndSymbols) {
        {"IN;SP1;", "SP1;", "PU0,0;PD10,0", "SP1;PU10,0;SM*;", "SP1;SM;PU10,0;SM*;PD;PA20,20;",
         "SP1;SM;PU20,20;SM*;PD;PR;PA;", "SP1;SM;PU20,20;SM*;PR;PU5,5;PA;", "SP1;SM;PU25,25;SM*;SM;", "SP1;",
         "PU25,25;PD65,65"}},
+  });
+}
+
+// A label leaves the pen at the start of the next character cell: 1.5
+// character widths a character (75 units by default), along the label
+// direction, in user units.
+TEST(VectrimDrawing, LabelsAdvanceThePen) {
+  runCases({
+      {"absolute size: 2 x 1.5 x .2 cm", "SI.2,.3;PU100,100;LBab\x03PR0,0;PD10,0;", {"/N"},
+       {"IN;SP1;", "SP1;SI.2,.3;", "SP1;PU100,100;LBab\x03", "SP1;", "PU341.1576,100;PD351.1576,100"}},
+      {"a label chain upwards in user units: no position prefix for the second",
+       "SC0,100,0,100;DI0,1;PU10,10;LBab\x03LBc\x03PD;PR0,0,0,5;", {"/N"},
+       {"IN;SP1;", "SC0,100,0,100;", "SP1;DI0,1;", "SP1;PU10,10;LBab\x03", "LBc\x03", "SP1;",
+        "PU10,14.6875;PD10,19.6875"}},
+      {"relative size and direction; a carriage return and line feed start the next line",
+       "SR1,2;DR1,1;PA0,0;LBa\r\nbc\x03PD;PR1,1;", {"/N"},
+       {"IN;SP1;", "SP1;SR1,2;", "SP1;DR1,1;", "SP1;PU0,0;LBa\r\nbc\x03", "SP1;",
+        "PU411.7401,-58.43047;PD412.7401,-57.43047"}},
+      {"the terminator counts when it is printed (DT mode 0)",
+       "DT#,1;LBab#PD;PR1,0;DT#,0;PU0,0;LBab#PD;PR1,0;", {"/N"},
+       {"IN;SP1;", "DT#,1;", "SP1;PU0,0;LBab#", "DT#,0;", "SP1;PU226,0;LBab#", "SP1;", "PU225,0;PD226,0",
+        "PU563.5,0;PD564.5,0"}},
+      {"right of the point (LO12); a carriage return takes the pen back",
+       "LO12;PU0,0;LBab\x03PD;PR0,5;PU0,0;LBab\r\x03PD;PR0,5;", {"/N"},
+       {"IN;SP1;", "LO12;", "SP1;PU0,0;LBab\x03", "SP1;PU262.5,5;LBab\r\x03", "SP1;", "PU262.5,0;PD262.5,5",
+        "PU262.5,5;PD262.5,10"}},
+      {"a UTF-8 sequence is one character", "PU0,0;LB\xc3\xa9t\xc3\xa9\x03PD;PR1,0;", {"/N"},
+       {"IN;SP1;", "SP1;PU0,0;LB\xc3\xa9t\xc3\xa9\x03", "SP1;", "PU337.5,0;PD338.5,0"}},
+      {"CP moves by character cells, also with no line; a point between ends the chain",
+       "PU0,0;CP2,0;LBa\x03PU0,0;LBb\x03PD;PR1,0;", {"/N"},
+       {"IN;SP1;", "SP1;PU0,0;CP 2, 0;", "LBa\x03", "SP1;PU0,0;LBb\x03", "SP1;", "PU112.5,0;PD113.5,0"}},
   });
 }
 

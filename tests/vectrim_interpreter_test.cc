@@ -79,12 +79,13 @@ TEST(VectrimReading, PointLists) {
 TEST(VectrimReading, PassThroughCommands) {
   const Case cases[] = {
       {"label at the position", "SP2;PU10,20;LBABC\x03", {"SP2;PU10,20;LBABC\x03"}, {}, 0, 1},
-      {"label after CP", "CP1,0;LBab\x03LBcd\x03",
-       {"SP1;PU0,0;CP 1, 0;", "LBab\x03", "SP1;PU0,0;LBcd\x03"}, {}, 0},
+      {"labels after CP and a label go on from the pen", "CP1,0;LBab\x03LBcd\x03",
+       {"SP1;PU0,0;CP 1, 0;", "LBab\x03", "LBcd\x03"}, {}, 0},
       {"label bytes as read", "LBa\r\nb\x03", {"SP1;PU0,0;LBa\r\nb\x03"}, {}, 0},
       {"a label lifts the pen", "PD10,0;LBx\x03PA20,0,30,0;",
        {"SP1;PU10,0;LBx\x03"}, {"PU0,0;PD10,0", "PU20,0;PD30,0"}, 2},
-      {"CP", "CP1;CP-1.5,2;CP;", {"SP1;PU0,0;CP;", "SP1;PU0,0;CP-1.5, 2;", "SP1;PU0,0;CP;"}, {}, 0},
+      // CP moves by character cells of 1.5 x 75 by 2 x 108 units.
+      {"CP", "CP1;CP-1.5,2;CP;", {"SP1;PU0,0;CP;", "SP1;PU0,0;CP-1.5, 2;", "SP1;PU-168.75,432;CP;"}, {}, 0},
       // The pen put down at (10,10) dots the centre.
       {"CI", "CI500;CI500,2;PU10,10;PD;CI5;PA20,20,30,30;",
        {"SP1;PU0,0;CI500,5;", "SP1;PU0,0;CI500,2;", "SP1;PU10,10;CI5,5;"}, {"PU20,20;PD30,30", "PU10,10;PD10,10"}, 1},
@@ -106,7 +107,7 @@ TEST(VectrimReading, PassThroughCommands) {
       // A quote that the input's end leaves open is closed, or the plotter
       // would read the lines written after it as part of the text.
       {"an open quote after PM2", "PM2\"", {"PM2\"\";"}, {}, 0},
-      {"DT", "DT*;LBab*DT;;LBc;", {"DT*", "SP1;PU0,0;LBab*", "DT;", "SP1;PU0,0;LBc;"}, {}, 0},
+      {"DT", "DT*;LBab*DT;;LBc;", {"DT*", "SP1;PU0,0;LBab*", "DT;", "LBc;"}, {}, 0},
       // The search for the next mnemonic starts after a command that read
       // nothing: the T of DT or XT and the S of SS begin no command.
       {"no TL after DT", "DT;LBc;", {"DT;", "SP1;PU0,0;LBc;"}, {}, 0},
@@ -116,7 +117,8 @@ TEST(VectrimReading, PassThroughCommands) {
       {"INROIP", "INROIP;", {"RO0;", "IP;"}, {}, 0},
       {"DF resets the terminator and absolute mode, and goes on once something was written",
        "DF;DT*;DF;LBab\x03PU5,5;PR;DF;PD10,10;", {"DT*", "DF;", "SP1;PU0,0;LBab\x03", "DF;"}, {"PU5,5;PD10,10"}, 1},
-      {"IN resets", "DT*;PU5,5;PR;IN;LBa\x03PD10,10;", {"DT*", "IN;", "SP1;PU5,5;LBa\x03"}, {"PU5,5;PD10,10"}, 1},
+      // The label leaves the pen 1.5 x 75 units on.
+      {"IN resets", "DT*;PU5,5;PR;IN;LBa\x03PD10,10;", {"DT*", "IN;", "SP1;PU5,5;LBa\x03"}, {"PU10,10;PD117.5,5"}, 1},
       {"IP", "IP;IP0,0;PA;IP100,100,500,500;IP0,0,50;IP1,2,3,4;IN;IP7,8,9;",
        {"IP;", "IP0,0,10000,7200;", "IP100,100,500,500;", "IP0,0,400,400;", "IP1,2,3,4;", "IN;",
         "IP7,8,10007,7208;"},

@@ -16,6 +16,7 @@
 #include "hpgl/point_list.h"
 #include "hpgl/scanner.h"
 #include "hpgl/stroke_dots.h"
+#include "vectrim/label_pen.h"
 #include "vectrim/passed_commands.h"
 
 namespace hpgl::vectrim {
@@ -103,6 +104,7 @@ class Interpreter {
     // it; everything else inside a polygon goes on with it as read.
     if (inPolygon_ && (endsSection(pair) || pair == mnemonic("SM"))) closePolygon(scanner_.offset() - 2, "PM2;");
     if (endsSection(pair)) endSectionOnceDrawn();
+    if (!keepsLabelPen(pair)) penAtLabelEnd_ = false;
     switch (pair) {
       case mnemonic("AA"):
         arc(false);
@@ -124,6 +126,8 @@ class Interpreter {
         break;
       case mnemonic("DF"):
         writeUnlessInitialized("DF;");
+        labelPen_.resetLabels();
+        labelPen_.userScaling(std::nullopt);
         lineType_ = LineTypes::kSolid;
         penState_.relativeMode = false;
         symbolMode_ = false;
@@ -152,6 +156,9 @@ class Interpreter {
         endStroke();
         writeUnlessInitialized("IN;");
         initialized_ = true;
+        labelPen_.resetLabels();
+        labelPen_.scalingPoints({kDefaultP1.x, kDefaultP1.y}, {kDefaultP2.x, kDefaultP2.y});
+        labelPen_.userScaling(std::nullopt);
         lineType_ = LineTypes::kSolid;
         symbolMode_ = false;
         penState_.initialize();
@@ -281,6 +288,7 @@ class Interpreter {
     }
     std::string parameters = parameterText();
     closeQuote(parameters);
+    if (pair == mnemonic("LO")) labelPen_.labelOrigin(parameterNumbers(parameters));
     if (!drawsFromPen(pair)) {
       write(name + parameters + ";");
       return;
@@ -306,7 +314,14 @@ class Interpreter {
     scanner_.setLabelTerminator(terminator);
     std::string line = std::string("DT") + terminator;
     scanner_.searchAfterCommand();
-    if (!scanner_.exhausted() && scanner_.readCharacter() == ',') line += "," + parameterText() + ";";
+    labelPen_.terminatorPrinted(true);
+    if (!scanner_.exhausted() && scanner_.readCharacter() == ',') {
+      std::string mode = parameterText();
+      std::vector<double> numbers = parameterNumbers(mode);
+      // Mode 1: the terminator is not printed.
+      labelPen_.terminatorPrinted(numbers.empty() || numbers[0] != 1);
+      line += "," + mode + ";";
+    }
     write(line);
   }
 
@@ -596,26 +611,45 @@ class Interpreter {
     write(line + ";");
   }
 
+  // CP with two parameters moves the pen by character cells.
   void characterPlot() {
     float spaces = scanner_.readNumber();
     std::string line = positionPrefix() + "CP";
     if (scanner_.hasMoreParameters()) {
       float lines = scanner_.readNumber();
       line += signedText(spaces) + "," + signedText(lines);
+      followLabelPen(labelPen_.characterMove(static_cast<double>(finite(spaces)), static_cast<double>(finite(lines))));
     }
-    labelFollowsCp_ = true;
+    penAtLabelEnd_ = true;
     write(line + ";");
   }
 
+  // DI, DR, SI and SR: written as read (two tokens), and taken in for the
+  // label cells.
   void twoTokens(const char* name) {
     std::string first = scanner_.readToken();
     std::string line = penSelection() + name;
+    std::string numbers = first;
     if (scanner_.current != ';') {
       std::string second = scanner_.readToken();
+      numbers += second;
       line += withoutLeadingBlanks(first);
       line += withoutLeadingBlanks(second);
     }
     write(line);
+    // The tokens end with the character that ended them.
+    while (!numbers.empty() && !Scanner::isNumberStart(numbers.back()) && !Scanner::isDigit(numbers.back()))
+      numbers.pop_back();
+    std::vector<double> parameters = parameterNumbers(numbers);
+    const std::string_view command(name);
+    if (command == "SI" || command == "SR") labelPen_.characterSize(command == "SI", parameters);
+    if (command == "DI" || command == "DR") labelPen_.direction(command == "DR", parameters);
+  }
+
+  // The pen moved by a label or CP, in user units.
+  void followLabelPen(LabelPen::Vector by) {
+    penState_.position = {finite(static_cast<float>(static_cast<double>(penState_.position.x) + by.x)),
+                          finite(static_cast<float>(static_cast<double>(penState_.position.y) + by.y))};
   }
 
   void inputP1P2() {
@@ -628,6 +662,7 @@ class Interpreter {
       p2_ = kDefaultP2;
       // Without parameters the plotter takes its own default points.
       if (scanner_.offset() == start + 1) {
+        labelPen_.scalingPoints({p1_.x, p1_.y}, {p2_.x, p2_.y});
         write("IP;");
         return;
       }
@@ -642,6 +677,7 @@ class Interpreter {
         p2_ = {finite(static_cast<float>(p1x + dx)), finite(static_cast<float>(p1y + dy))};
       }
     }
+    labelPen_.scalingPoints({p1_.x, p1_.y}, {p2_.x, p2_.y});
     std::string line = "IP";
     appendNumbers(line, {p1_.x, p1_.y, p2_.x, p2_.y});
     write(line + ";");
@@ -663,13 +699,16 @@ class Interpreter {
     strokeDots_.endStroke([this](const DotPoint& p) { result_.dots.add({p.x, p.y, pen_, p.lineType}); });
   }
 
+  // A label that goes on where a label or CP left the pen is written
+  // without the position prefix: the plotter continues it itself.
   void label() {
     endStroke();
     std::string text = scanner_.readLabelText();
     penState_.movePending = true;
-    std::string line = labelFollowsCp_ ? std::string() : positionPrefix();
-    labelFollowsCp_ = false;
+    std::string line = penAtLabelEnd_ ? std::string() : positionPrefix();
     write(line + "LB" + text);
+    followLabelPen(labelPen_.labelAdvance(text, scanner_.labelTerminator));
+    penAtLabelEnd_ = true;
   }
 
   void scale() {
@@ -677,12 +716,14 @@ class Interpreter {
     if (!scanner_.hasMoreParameters()) {
       p1_ = kDefaultP1;
       p2_ = kDefaultP2;
+      labelPen_.userScaling(std::nullopt);
       write("SC;");
       return;
     }
     float xMax = finite(scanner_.readNumber());
     float yMin = finite(scanner_.readNumber());
     float yMax = finite(scanner_.readNumber());
+    labelPen_.userScaling(std::vector<double>{xMin, xMax, yMin, yMax});
     std::string line = "SC";
     appendNumbers(line, {xMin, xMax, yMin, yMax});
     write(line + ";");
@@ -737,7 +778,9 @@ class Interpreter {
   std::int16_t pen_ = 1;
   Point p1_ = kDefaultP1;
   Point p2_ = kDefaultP2;
-  bool labelFollowsCp_ = false;
+  // The pen stands where the last label or CP left it, in the output too.
+  bool penAtLabelEnd_ = false;
+  LabelPen labelPen_;
   std::int32_t lineType_ = LineTypes::kSolid;
   ReadingResult result_;
   StrokeDots<DotPoint> strokeDots_;

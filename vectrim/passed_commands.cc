@@ -40,6 +40,18 @@ bool drawsWithPenState(std::uint16_t pair) {
   return isOneOf(pair, kPairs);
 }
 
+bool keepsLabelPen(std::uint16_t pair) {
+  // Label settings, and the settings of lines and fills.
+  static constexpr std::array kPairs = {
+      mnemonic("LB"), mnemonic("CP"), mnemonic("SI"), mnemonic("SR"), mnemonic("DI"), mnemonic("DR"),
+      mnemonic("DV"), mnemonic("DT"), mnemonic("SL"), mnemonic("CS"), mnemonic("CA"), mnemonic("SS"),
+      mnemonic("SA"), mnemonic("ES"), mnemonic("LO"), mnemonic("CF"), mnemonic("TD"), mnemonic("LM"),
+      mnemonic("SD"), mnemonic("AD"), mnemonic("LT"), mnemonic("PW"), mnemonic("PC"), mnemonic("NP"),
+      mnemonic("UL"), mnemonic("LA"), mnemonic("WU"), mnemonic("TR"), mnemonic("FT"), mnemonic("PT"),
+      mnemonic("CO"), mnemonic("VS"), mnemonic("TL")};
+  return isOneOf(pair, kPairs);
+}
+
 bool isRelative(std::uint16_t pair) {
   static constexpr std::array kPairs = {mnemonic("ER"), mnemonic("RR"), mnemonic("RT"), mnemonic("BR")};
   return isOneOf(pair, kPairs);

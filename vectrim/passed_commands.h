@@ -26,6 +26,10 @@ bool drawsWithPenState(std::uint16_t pair);
 // ER, RR, RT and BR: their parameters are offsets from the pen position.
 bool isRelative(std::uint16_t pair);
 
+// A command that neither moves the pen nor changes it: a label that
+// follows a label or CP across it goes on where the plotter's pen stands.
+bool keepsLabelPen(std::uint16_t pair);
+
 // The numbers of a parameter text, separated by commas or blanks, each
 // converted like a number the scanner reads.
 std::vector<double> parameterNumbers(std::string_view parameters);

@@ -1,0 +1,169 @@
+// Where labels leave the pen: see label_pen.h. The rules are the
+// converter's (plotpic's label_commands.cc), in user units.
+#include "vectrim/label_pen.h"
+
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "common/rounding.h"
+#include "hpgl/label_characters.h"
+
+namespace hpgl::vectrim {
+namespace {
+
+constexpr char kCarriageReturn = '\r';
+constexpr char kLineFeed = '\n';
+// One plotter unit in centimetres, as the converter takes it.
+constexpr double kCentimetresPerUnit = 0.002488;
+
+}  // namespace
+
+void LabelPen::resetLabels() {
+  absoluteSize_ = false;
+  sizeWidth_ = 0.75;
+  sizeHeight_ = 1.5;
+  relativeDirection_ = false;
+  run_ = 1;
+  rise_ = 0;
+  origin_ = 1;
+  terminatorPrinted_ = true;
+}
+
+void LabelPen::scalingPoints(Vector p1, Vector p2) {
+  p1_ = p1;
+  p2_ = p2;
+}
+
+void LabelPen::userScaling(std::optional<std::vector<double>> limits) { userLimits_ = std::move(limits); }
+
+void LabelPen::characterSize(bool absolute, const std::vector<double>& parameters) {
+  if (parameters.size() < 2) {
+    absoluteSize_ = false;
+    sizeWidth_ = 0.75;
+    sizeHeight_ = 1.5;
+    return;
+  }
+  // A height of 0 changes nothing.
+  if (parameters[1] == 0) return;
+  absoluteSize_ = absolute;
+  sizeWidth_ = parameters[0];
+  sizeHeight_ = parameters[1];
+}
+
+void LabelPen::direction(bool relative, const std::vector<double>& parameters) {
+  relativeDirection_ = relative;
+  run_ = parameters.size() < 2 ? 1 : parameters[0];
+  rise_ = parameters.size() < 2 ? 0 : parameters[1];
+}
+
+void LabelPen::labelOrigin(const std::vector<double>& parameters) {
+  if (parameters.empty()) {
+    origin_ = 1;
+    return;
+  }
+  double origin = parameters[0];
+  if (origin == std::floor(origin) && ((origin >= 1 && origin <= 9) || (origin >= 11 && origin <= 19)))
+    origin_ = static_cast<int>(origin);
+}
+
+double LabelPen::charWidth() const {
+  return static_cast<double>(
+      toFloat(absoluteSize_ ? sizeWidth_ / kCentimetresPerUnit : (p2_.x - p1_.x) * sizeWidth_ / 100));
+}
+
+double LabelPen::charHeight() const {
+  return static_cast<double>(
+      toFloat(absoluteSize_ ? sizeHeight_ / kCentimetresPerUnit : (p2_.y - p1_.y) * sizeHeight_ / 100));
+}
+
+LabelPen::Vector LabelPen::along() const {
+  // DR's vector is in percent of the scaling rectangle.
+  double x = relativeDirection_ ? run_ * (p2_.x - p1_.x) : run_;
+  double y = relativeDirection_ ? rise_ * (p2_.y - p1_.y) : rise_;
+  double length = std::hypot(x, y);
+  if (!(length > 0) || !std::isfinite(length)) return {1, 0};
+  return {x / length, y / length};
+}
+
+LabelPen::Vector LabelPen::inUserUnits(Vector plotter) const {
+  if (!userLimits_) return plotter;
+  const std::vector<double>& l = *userLimits_;
+  auto factor = [](double userSpan, double plotterSpan) {
+    double f = userSpan / plotterSpan;
+    return std::isfinite(f) ? f : 0.0;
+  };
+  // SC xmin, xmax, ymin, ymax; an axis whose limits are both 0 stays
+  // unscaled.
+  double fx = l[0] == 0 && l[1] == 0 ? 1 : factor(l[1] - l[0], p2_.x - p1_.x);
+  double fy = l[2] == 0 && l[3] == 0 ? 1 : factor(l[3] - l[2], p2_.y - p1_.y);
+  return {plotter.x * fx, plotter.y * fy};
+}
+
+LabelPen::Vector LabelPen::lineAdvance(std::string_view line) const {
+  const double width = charWidth();
+  const double pitch = width * 1.5;
+  const Vector u = along();
+  std::size_t blanks = line.find_first_not_of(' ');
+  if (blanks == std::string_view::npos) blanks = line.size();
+  const double characters = static_cast<double>(characterCount(line.substr(blanks)));
+  double alongBy = static_cast<double>(blanks) * pitch;
+  if (origin_ != 1) {
+    // The line is placed left of, centred on or right of the pen (a),
+    // leading blanks included, half a cell away for origins beyond 10. The
+    // pen goes on from the line's end at its own height: the line's
+    // placement above or below it does not move the pen.
+    int m = origin_ > 10 ? origin_ - 10 : origin_;
+    int a = (m - 1) / 3;
+    double lineWidth = width + (static_cast<double>(blanks) + characters - 1.0) * pitch;
+    alongBy -= a * lineWidth / 2;
+    if (origin_ > 10) alongBy += (1 - a) * width / 2;
+  }
+  alongBy += characters * pitch;
+  return {alongBy * u.x, alongBy * u.y};
+}
+
+LabelPen::Vector LabelPen::labelAdvance(std::string_view text, char terminator) const {
+  if (!text.empty()) text.remove_suffix(1);
+  const Vector u = along();
+  const Vector n{-u.y, u.x};
+  const double lineSpacing = 2.0 * charHeight();
+  // As on a plotter: a carriage return takes the pen back to the start of
+  // its line, a line feed one line (two character heights) down across the
+  // direction; the characters between them advance it cell by cell.
+  Vector lineStart{0, 0};
+  Vector pen{0, 0};
+  std::string characters;
+  auto advance = [&] {
+    if (characters.empty()) return;
+    Vector by = lineAdvance(characters);
+    pen = {pen.x + by.x, pen.y + by.y};
+    characters.clear();
+  };
+  for (char c : text) {
+    if (c == kCarriageReturn) {
+      characters.clear();
+      pen = lineStart;
+    } else if (c == kLineFeed) {
+      advance();
+      lineStart = {lineStart.x - lineSpacing * n.x, lineStart.y - lineSpacing * n.y};
+      pen = {pen.x - lineSpacing * n.x, pen.y - lineSpacing * n.y};
+    } else {
+      characters += c;
+    }
+  }
+  // Printable terminators other than "!" are printed, unless DT said not.
+  if (terminatorPrinted_ && static_cast<unsigned char>(terminator) > 33) characters += terminator;
+  advance();
+  return inUserUnits(pen);
+}
+
+LabelPen::Vector LabelPen::characterMove(double spaces, double lines) const {
+  const Vector u = along();
+  const Vector n{-u.y, u.x};
+  double alongBy = spaces * 1.5 * charWidth();
+  double up = lines * 2.0 * charHeight();
+  return inUserUnits({alongBy * u.x + up * n.x, alongBy * u.y + up * n.y});
+}
+
+}  // namespace hpgl::vectrim
