@@ -176,6 +176,12 @@ void checkSameLines(std::string_view input, const std::string& output, const Opt
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   OptimizerOptions options = optionsFor(data[0]);
+  // /O has no bit of its own in the option byte: every third input length.
+  // Its output is only checked for running cleanly: a section's lines end
+  // elsewhere than the input's, and pass-through text that draws from the
+  // pen position (a label whose terminator never comes, read back as
+  // commands) then draws from another point.
+  options.travelOrder = size % 3 == 0;
   std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
 
   Console console(discardingStream());
@@ -189,7 +195,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (ended) {
     check(output.starts_with("IN;SP1;\r\n"));
-    if (options.noJoining && !options.eliminateDoubles) checkSameLines(input, output, options, console);
+    if (options.noJoining && !options.eliminateDoubles && !options.travelOrder)
+      checkSameLines(input, output, options, console);
   }
   return 0;
 }

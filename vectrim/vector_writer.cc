@@ -129,12 +129,15 @@ void writeOrderedLines(const LineTable& table, const std::vector<OrderedLine>& o
     out.writeLine(text);
   };
   // After a pen selection or a line type the pen is up: the first line
-  // starts a run.
+  // starts a run. A dot (a line of length zero) is a run of its own: in a
+  // run through its point it would be no dot when the file is read again.
   bool running = false;
+  bool afterDot = false;
   for (const OrderedLine& line : order) {
     const LineRecord& r = table[line.slot];
     const PlotPoint from = entryPoint(r, line.reversed);
-    if (!running || !polylines || !(from == travel.at)) {
+    const bool dot = r.x1 == r.x2 && r.y1 == r.y2;
+    if (!running || !polylines || dot || afterDot || !(from == travel.at)) {
       if (running) endText();
       travel.startRun(from);
       text = "PU";
@@ -157,6 +160,7 @@ void writeOrderedLines(const LineTable& table, const std::vector<OrderedLine>& o
       appendPair(r.x2, r.y2);
     ++points;
     travel.at = exitPoint(r, line.reversed);
+    afterDot = dot;
   }
   if (running) endText();
 }
