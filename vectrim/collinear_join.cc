@@ -75,8 +75,13 @@ void followMerge(const LineRecord& A, const LineRecord& B, const EndpointIndex& 
 }
 
 // One run over the group at order positions first..last; returns the
-// number of lines connected.
-int joinGroupOnce(LineTable& table, const std::vector<int>& orderList, int first, int last, EndpointIndex& index) {
+// number of lines connected. `live` holds the group's positions whose lines
+// were live when the run started, ascending; the run leaves out those it
+// removes. Later runs of a long chain find most lines removed, and visit
+// only the rest instead of the whole group in gradient order, which is
+// the table at random.
+int joinGroupOnce(LineTable& table, const std::vector<int>& orderList, int first, int last, EndpointIndex& index,
+                  std::vector<int>& live) {
   auto order = [&](int p) { return orderList[static_cast<std::size_t>(p)]; };
   int connected = 0;
   if (last - first + 1 <= kSmallGroup) {
@@ -95,19 +100,19 @@ int joinGroupOnce(LineTable& table, const std::vector<int>& orderList, int first
   }
   // Gradient order visits the table at random: the lines a few steps ahead
   // are fetched while the current one is worked on.
-  constexpr int kAhead = 16;
-  auto prefetch = [&](int p) {
-    if (p <= last) __builtin_prefetch(&table[order(p)]);
+  constexpr std::size_t kAhead = 16;
+  auto prefetch = [&](std::size_t k) {
+    if (k < live.size()) __builtin_prefetch(&table[order(live[k])]);
   };
   index.reset(first, last);
-  for (int p = first; p <= last; ++p) {
-    prefetch(p + kAhead);
-    const LineRecord& line = table[order(p)];
-    if (!LineTable::isZeroed(line)) index.add(p, line);
+  for (std::size_t k = 0; k < live.size(); ++k) {
+    prefetch(k + kAhead);
+    index.add(live[k], table[order(live[k])]);
   }
   index.build();
-  for (int r = first; r <= last; ++r) {
-    prefetch(r + kAhead);
+  for (std::size_t k = 0; k < live.size(); ++k) {
+    prefetch(k + kAhead);
+    const int r = live[k];
     int a = order(r);
     if (LineTable::isZeroed(table[a])) continue;
     EndPoints ends{index.startPoint(r), index.endPoint(r)};
@@ -127,6 +132,7 @@ int joinGroupOnce(LineTable& table, const std::vector<int>& orderList, int first
       }
     }
   }
+  std::erase_if(live, [&](int p) { return LineTable::isZeroed(table[order(p)]); });
   return connected;
 }
 
@@ -239,9 +245,14 @@ int fastJoin(LineTable& table, std::vector<float>& gradientList, const std::vect
 
   std::vector<int> runCounts;
   EndpointIndex index;
+  std::vector<int> live;
   for (auto [first, last] : groups) {
+    live.clear();
+    if (last - first + 1 > kSmallGroup) {
+      for (int p = first; p <= last; ++p) live.push_back(p);
+    }
     for (std::size_t run = 0;; ++run) {
-      int connected = joinGroupOnce(table, orderList, first, last, index);
+      int connected = joinGroupOnce(table, orderList, first, last, index, live);
       if (runCounts.size() <= run) runCounts.push_back(0);
       runCounts[run] += connected;
       if (connected == 0) break;
