@@ -107,6 +107,9 @@ TEST(VectrimReading, PassThroughCommands) {
       // A quote that the input's end leaves open is closed, or the plotter
       // would read the lines written after it as part of the text.
       {"an open quote after PM2", "PM2\"", {"PM2\"\";"}, {}, 0},
+      // A quote that a point list skips is no quote: closing it would open
+      // one in PM2's parameters when the output is read.
+      {"a stray quote in a polygon", "PMPD\"PM2PA2,;", {"SP1;PU0,0;PM;PD\"PM2;"}, {"PU0,0;PD2,0"}, 1},
       {"DT", "DT*;LBab*DT;;LBc;", {"DT*", "SP1;PU0,0;LBab*", "DT;", "LBc;"}, {}, 0},
       // The search for the next mnemonic starts after a command that read
       // nothing: the T of DT or XT and the S of SS begin no command.

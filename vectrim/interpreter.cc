@@ -287,7 +287,6 @@ class Interpreter {
       return;
     }
     std::string parameters = parameterText();
-    closeQuote(parameters);
     if (pair == mnemonic("LO")) labelPen_.labelOrigin(parameterNumbers(parameters));
     if (!drawsFromPen(pair)) {
       write(name + parameters + ";");
@@ -374,7 +373,6 @@ class Interpreter {
   void polygonMode() {
     const std::size_t start = scanner_.offset() - 2;
     std::string parameters = parameterText();
-    closeQuote(parameters);
     std::vector<double> numbers = parameterNumbers(parameters);
     const double mode = numbers.empty() ? 0 : numbers[0];
     if (!inPolygon_) {
@@ -424,16 +422,12 @@ class Interpreter {
     return text;
   }
 
-  // A quote the input never closes must not take the output's next lines.
-  static void closeQuote(std::string& text) {
-    if (std::count(text.begin(), text.end(), '"') % 2 != 0) text += '"';
-  }
-
   // The input's text from `start` to `end` as one or more whole commands:
-  // trimmed, quotes closed, ended by ";".
+  // trimmed, ended by ";", and with the quote closed that a command's
+  // parameters left open at the end of the input.
   std::string commandText(std::size_t start, std::size_t end) const {
     std::string text = trimmed(input_.substr(start, end - start));
-    closeQuote(text);
+    if (quoteOpenAtEnd_ && end >= input_.size()) text += '"';
     if (!text.empty() && text.back() != ';') text += ';';
     return text;
   }
@@ -491,6 +485,13 @@ class Interpreter {
       parametersEnd_ = scanner_.offset();
       if (!quoted && c == ';') break;
       text += c;
+    }
+    // A quote the input never closes must not take the output's next lines.
+    // Only quotes inside parameters count: one that a point list skips is
+    // no quote.
+    if (quoted) {
+      text += '"';
+      quoteOpenAtEnd_ = true;
     }
     return trimmed(text);
   }
@@ -770,6 +771,8 @@ class Interpreter {
   bool inPolygon_ = false;
   // Where the text of the last parameterText ends, its ";" included.
   std::size_t parametersEnd_ = 0;
+  // parameterText met the end of the input inside a quote.
+  bool quoteOpenAtEnd_ = false;
   std::size_t polygonStart_ = 0;
   std::size_t polygonBody_ = 0;  // behind PM0
   bool polygonPenDown_ = false;
