@@ -67,9 +67,9 @@ const std::map<std::string, std::string> kVectrimFailures = {
 // differences show in every mode.
 const std::map<std::string, std::string> kPictureExemptions = {
     {"gen_fig2dev_house_plans.hpgl",
-     "an arc inside a polygon (PM0;PD;AA...;PM2;EP;) leaves the pen at its end, which vectrim rounds to a whole user "
-     "unit (an inch here); hp2xx edges a polygon starting from the pen, so the EP behind its position prefix adds "
-     "a line from the rounded point. A plotter's EP does not start from the pen"},
+     "hp2xx draws some edged polygons (PA...;PM;PD...;PU;PM2;EP;) of vectrim's output with their closing edge, "
+     "a long diagonal from the last point back to the first, and the same polygons of the input without it; "
+     "vectrim passes the polygon and its EP on as read, behind the position prefix"},
     {"gen_gnuplot_pcl5_contour.plt",
      "hp2xx draws none of the input's contour curves (its rendering shows the frame, the ticks and the labels "
      "only), which are encoded polylines (PE); vectrim decodes them and writes them as lines, which hp2xx draws"},

@@ -90,11 +90,13 @@ TEST(VectrimDrawing, Fractions) {
        {"IN;SP1;", "SC0,10,0,10;", "SP1;", "PU1.2,1.2;PD1.4,1.4", "PU1.4,1.4;PD3.6,1.4"}},
       {"pieces with fractions join", "PU.5,.25;PD1.5,.25,2.75,.25;", {}, {"IN;SP1;", "SP1;", "PU.5,.25;PD2.75,.25"}},
       {"relative pairs add up exactly", "PU.5,0;PD;PR.25,0,.25,0;", {}, {"IN;SP1;", "SP1;", "PU.5,0;PD1,0"}},
+      // The arc ends at (1.2, .71), rounded to whole plotter units: 63.55
+      // of them a user unit across, 76.19 up.
       {"scaling, arcs and circles keep their fractions",
        "SC-0.0000,15.7427,-0.0000,10.5;IP0,0,1000.5,800;PU1.5,0;AA0.5,0,45.5,2.5;CI2.5;AR-0.25,1e-3,-90;",
        {"/N"},
-       {"IN;SP1;", "SC0,15.7427,0,10.5;", "IP0,0,1000.5,800;", "SP1;PU1.5,0;PD;AA.5,0,45.5,5;", "SP1;PU1,1;CI2.5,5;",
-        "SP1;PU1,1;PD;AR-.25,.001,-90,5;", "SP1;"}},
+       {"IN;SP1;", "SC0,15.7427,0,10.5;", "IP0,0,1000.5,800;", "SP1;PU1.5,0;PD;AA.5,0,45.5,5;", "SP1;PU1.195847,.70875;CI2.5,5;",
+        "SP1;PU1.195847,.70875;PD;AR-.25,.001,-90,5;", "SP1;"}},
       {"seven significant digits", "PU0,0;PD1234.56789,-0.000123456789;", {"/N"},
        {"IN;SP1;", "SP1;", "PU0,0;PD1234.568,-.0001234568"}},
   });
@@ -132,9 +134,10 @@ TEST(VectrimDrawing, SectionsOnTheConsole) {
 
 TEST(VectrimDrawing, EverythingElseIsPassedOn) {
   runCases({
-      {"settings as read, in input order",
-       "PU0,0;PD10,0;PW0.5;PC1,255,0,0;CO\"A;B\";VS20\nNP8;FT3,70,45;", {"/N"},
-       {"IN;SP1;", "PW0.5;", "PC1,255,0,0;", "CO\"A;B\";", "VS20;", "NP8;", "FT3,70,45;", "SP1;", "PU0,0;PD10,0"}},
+      {"settings as read, in input order; the lines drawn before a new pen width are written before it",
+       "PU0,0;PD10,0;PW0.5;PC1,255,0,0;CO\"A;B\";VS20\nNP8;FT3,70,45;PW0.5;PD20,0;", {"/N"},
+       {"IN;SP1;", "SP1;", "PU0,0;PD10,0", "PW0.5;", "PC1,255,0,0;", "CO\"A;B\";", "VS20;", "NP8;", "FT3,70,45;",
+        "PW0.5;", "SP1;", "PU10,0;PD20,0"}},
       {"rectangles, wedges and fills behind the position prefix; absolute again after the relative ones",
        "SP2;PU20,20;EA30,30;ER5,5;RA1,1;RR2,2;EW10,0,90;WG10,0,90;FP;EP;PB;", {"/N"},
        {"IN;SP1;", "SP2;PU20,20;EA30,30;", "SP2;PU20,20;ER5,5;PA;", "SP2;PU20,20;RA1,1;", "SP2;PU20,20;RR2,2;PA;",

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <map>
 #include <string>
 
 #include "common/number_text.h"
@@ -288,6 +289,13 @@ class Interpreter {
     }
     std::string parameters = parameterText();
     if (pair == mnemonic("LO")) labelPen_.labelOrigin(parameterNumbers(parameters));
+    // A new pen width, colour or line attribute applies to the lines drawn
+    // after it only: those drawn before it are written before it.
+    if (changesLineLook(pair)) {
+      auto [last, added] = lineLook_.try_emplace(pair, parameters);
+      if (added || last->second != parameters) endSectionOnceDrawn();
+      last->second = parameters;
+    }
     if (!drawsFromPen(pair)) {
       write(name + parameters + ";");
       return;
@@ -590,12 +598,12 @@ class Interpreter {
       start = std::atan(vy / vx) / radiansPerDegree;
       if (vx < 0) start += 180.0;
     }
-    // The end stays rounded to whole units: cos and sin leave noise in the
-    // last digits.
+    // The end is rounded to whole plotter units (whole units without user
+    // scaling): cos and sin leave noise in the last digits.
     double end = (start + sweep) * radiansPerDegree;
     Point from = penState_.position;
-    penState_.position = {static_cast<float>(roundToInt32(mx + radius * std::cos(end))),
-                          static_cast<float>(roundToInt32(my + radius * std::sin(end)))};
+    LabelPen::Vector rounded = labelPen_.onPlotterUnits({mx + radius * std::cos(end), my + radius * std::sin(end)});
+    penState_.position = {finite(static_cast<float>(rounded.x)), finite(static_cast<float>(rounded.y))};
     penState_.movePending = false;
     // The plotter draws the arc from the pen: a line of the stroke that
     // covers a dot at either end.
@@ -766,6 +774,9 @@ class Interpreter {
   // Nothing written since "IN;SP1;" or a written IN.
   bool initialized_ = true;
   bool symbolMode_ = false;
+  // The parameters last passed on of each command that changes how lines
+  // look.
+  std::map<std::uint16_t, std::string> lineLook_;
   char symbol_ = '*';
   // Between PM0 and PM2: where the polygon's text starts, and its prefix.
   bool inPolygon_ = false;

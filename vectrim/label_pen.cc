@@ -158,6 +158,22 @@ LabelPen::Vector LabelPen::labelAdvance(std::string_view text, char terminator) 
   return inUserUnits(pen);
 }
 
+LabelPen::Vector LabelPen::onPlotterUnits(Vector user) const {
+  auto whole = [](double v) { return static_cast<double>(roundToInt32(v)); };
+  if (!userLimits_) return {whole(user.x), whole(user.y)};
+  const std::vector<double>& l = *userLimits_;
+  // Per axis: plotter = P1 + (user - min) * (P2 - P1) / (max - min); an
+  // axis without scaling, or one that maps to no width, stays as it is.
+  auto onAxis = [&](double v, double min, double max, double p1, double p2) {
+    if (min == 0 && max == 0) return whole(v);
+    double perUser = (p2 - p1) / (max - min);
+    if (!std::isfinite(perUser) || perUser == 0) return v;
+    double plotter = whole(p1 + (v - min) * perUser);
+    return min + (plotter - p1) / perUser;
+  };
+  return {onAxis(user.x, l[0], l[1], p1_.x, p2_.x), onAxis(user.y, l[2], l[3], p1_.y, p2_.y)};
+}
+
 LabelPen::Vector LabelPen::characterMove(double spaces, double lines) const {
   const Vector u = along();
   const Vector n{-u.y, u.x};

@@ -5,7 +5,8 @@
 // is. It keeps what decides the cells: the character size (SI, SR, the
 // relative default of IN and DF), the direction (DI, DR), the label origin
 // (LO), whether the terminator is printed (DT's mode), and the scaling
-// points and user scaling, since vectrim's positions are in user units.
+// points and user scaling, since vectrim's positions are in user units
+// (which also lets an arc's end be rounded to plotter units).
 #pragma once
 
 #include <optional>
@@ -43,6 +44,10 @@ class LabelPen {
   // CP by character cells: spaces along the labels, lines across them,
   // upwards for positive lines.
   Vector characterMove(double spaces, double lines) const;
+
+  // A user-unit point moved to the nearest whole plotter unit (to the
+  // nearest whole unit, halves to even, without user scaling).
+  Vector onPlotterUnits(Vector user) const;
 
  private:
   // In plotter units.

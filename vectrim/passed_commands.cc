@@ -52,6 +52,12 @@ bool keepsLabelPen(std::uint16_t pair) {
   return isOneOf(pair, kPairs);
 }
 
+bool changesLineLook(std::uint16_t pair) {
+  static constexpr std::array kPairs = {mnemonic("PW"), mnemonic("WU"), mnemonic("PC"),
+                                        mnemonic("NP"), mnemonic("LA"), mnemonic("UL")};
+  return isOneOf(pair, kPairs);
+}
+
 bool isRelative(std::uint16_t pair) {
   static constexpr std::array kPairs = {mnemonic("ER"), mnemonic("RR"), mnemonic("RT"), mnemonic("BR")};
   return isOneOf(pair, kPairs);

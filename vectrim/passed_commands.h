@@ -30,6 +30,9 @@ bool isRelative(std::uint16_t pair);
 // follows a label or CP across it goes on where the plotter's pen stands.
 bool keepsLabelPen(std::uint16_t pair);
 
+// PW, WU, PC, NP, LA and UL: how the lines drawn after them look.
+bool changesLineLook(std::uint16_t pair);
+
 // The numbers of a parameter text, separated by commas or blanks, each
 // converted like a number the scanner reads.
 std::vector<double> parameterNumbers(std::string_view parameters);
