@@ -1,6 +1,6 @@
 // The travel-saving order: see travel_order.h.
 //
-// The ends of the lines live in a k-d tree held implicitly in one array
+// The ends of the chains live in a k-d tree held implicitly in one array
 // (each range's middle entry splits it, by x and y in turn), with a count
 // of the ends not yet drawn per subtree, so that a nearest-end search
 // skips drawn parts of the drawing and stays logarithmic to the last line.
@@ -516,16 +516,6 @@ PenTravel tableTravel(const LineTable& table, const DotTable& dots) {
     if (!(at == travel.at) || dot.pen != pen) travel.startRun(at);
     travel.at = at;
     pen = dot.pen;
-  }
-  return travel;
-}
-
-double penUpTravel(const LineTable& table, const std::vector<OrderedLine>& order, PlotPoint start) {
-  double travel = 0;
-  PlotPoint at = start;
-  for (const OrderedLine& line : order) {
-    travel += distance(at, entryPoint(table[line.slot], line.reversed));
-    at = exitPoint(table[line.slot], line.reversed);
   }
   return travel;
 }

@@ -56,7 +56,4 @@ PenTravel tableTravel(const LineTable& table, const DotTable& dots);
 // only.
 std::vector<OrderedLine> travelOrder(const LineTable& table, PlotPoint start, bool reversible = true);
 
-// The pen-up travel of an order from `start`, in plotter units.
-double penUpTravel(const LineTable& table, const std::vector<OrderedLine>& order, PlotPoint start);
-
 }  // namespace hpgl::vectrim
