@@ -367,6 +367,15 @@ std::vector<OrderedLine> greedyOrder(const LineTable& table, Chains& chains, con
                                 static_cast<float>(b.y), 1});
   }
   index.build();
+  // Whether another chain end shares a point: only those points are ever
+  // asked about, so a drawing whose chains meet nowhere (random strokes)
+  // costs the index nothing in the loop. A chain whose ends meet shares
+  // its point with itself.
+  std::vector<bool> startShared(static_cast<std::size_t>(m) + 1), endShared(static_cast<std::size_t>(m) + 1);
+  for (int c = 1; c <= m; ++c) {
+    startShared[static_cast<std::size_t>(c)] = linesAt(index, index.startPoint(c), 2) >= 2;
+    endShared[static_cast<std::size_t>(c)] = linesAt(index, index.endPoint(c), 2) >= 2;
+  }
   std::vector<OrderedLine> order;
   order.reserve(static_cast<std::size_t>(m));
   PlotPoint at = start;
@@ -380,9 +389,11 @@ std::vector<OrderedLine> greedyOrder(const LineTable& table, Chains& chains, con
     const int point = reversed ? index.endPoint(chain) : index.startPoint(chain);
     auto leadsOn = [&](int c, bool r) {
       // The chain itself stands in its far point's lists too.
+      if (!(r ? startShared : endShared)[static_cast<std::size_t>(c)]) return false;
       return linesAt(index, r ? index.startPoint(c) : index.endPoint(c), 2) >= 2;
     };
-    if (!loop && !leadsOn(chain, reversed)) {
+    const bool pointShared = (reversed ? endShared : startShared)[static_cast<std::size_t>(chain)];
+    if (!loop && pointShared && !leadsOn(chain, reversed)) {
       // A few candidates are enough: where many chains meet (a fan of
       // rays), looking at all of them for every step would be quadratic.
       constexpr int kLookedAt = 8;
@@ -407,7 +418,7 @@ std::vector<OrderedLine> greedyOrder(const LineTable& table, Chains& chains, con
     for (int e = ends.firstEnd[static_cast<std::size_t>(chain - 1)]; e < ends.firstEnd[static_cast<std::size_t>(chain)];
          ++e)
       tree.take(e);
-    index.remove(chain);
+    if (startShared[static_cast<std::size_t>(chain)] || endShared[static_cast<std::size_t>(chain)]) index.remove(chain);
     order.push_back(OrderedLine{chain - 1, reversed});
     at = chains.exit(table, chain - 1, reversed);
   }
