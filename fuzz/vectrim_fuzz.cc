@@ -122,7 +122,10 @@ Drawn outputLines(std::string_view output, Console& console) {
   std::string ignored;
   OutputFile out;
   out.openMemory(&ignored);
-  ReadingResult reading = interpretHpgl(output, table, out, console);
+  // A last line written without its ";" ("TL" alone) would make the reader
+  // look for its parameter past the end; a plotter takes it as it is.
+  const std::string completed = std::string(output) + ";";
+  ReadingResult reading = interpretHpgl(completed, table, out, console);
   Drawn drawn;
   for (int k = 1; k < table.count; ++k) drawn.lines.push_back(segmentOf(table[k], table[k].pen, table.lineTypes));
   addDots(drawn, reading.dots, false, table.lineTypes);
