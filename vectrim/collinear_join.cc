@@ -75,13 +75,14 @@ void followMerge(const LineRecord& A, const LineRecord& B, const EndpointIndex& 
 }
 
 // One run over the group at order positions first..last; returns the
-// number of lines connected. `live` holds the group's positions whose lines
-// were live when the run started, ascending; the run leaves out those it
-// removes. Later runs of a long chain find most lines removed, and visit
-// only the rest instead of the whole group in gradient order, which is
-// the table at random.
+// number of lines connected. Unless `whole`, `live` holds the group's
+// positions whose lines were live when the run started, ascending, and the
+// run leaves out those it removes. Later runs of a long chain find most
+// lines removed, and visit only the rest instead of the whole group in
+// gradient order, which is the table at random; the list is made once a
+// run has removed half of the group, so that it costs memory only then.
 int joinGroupOnce(LineTable& table, const std::vector<int>& orderList, int first, int last, EndpointIndex& index,
-                  std::vector<int>& live) {
+                  bool& whole, std::vector<int>& live) {
   auto order = [&](int p) { return orderList[static_cast<std::size_t>(p)]; };
   int connected = 0;
   if (last - first + 1 <= kSmallGroup) {
@@ -101,18 +102,21 @@ int joinGroupOnce(LineTable& table, const std::vector<int>& orderList, int first
   // Gradient order visits the table at random: the lines a few steps ahead
   // are fetched while the current one is worked on.
   constexpr std::size_t kAhead = 16;
+  const std::size_t count = whole ? static_cast<std::size_t>(last - first + 1) : live.size();
+  auto positionAt = [&](std::size_t k) { return whole ? first + static_cast<int>(k) : live[k]; };
   auto prefetch = [&](std::size_t k) {
-    if (k < live.size()) __builtin_prefetch(&table[order(live[k])]);
+    if (k < count) __builtin_prefetch(&table[order(positionAt(k))]);
   };
   index.reset(first, last);
-  for (std::size_t k = 0; k < live.size(); ++k) {
+  for (std::size_t k = 0; k < count; ++k) {
     prefetch(k + kAhead);
-    index.add(live[k], table[order(live[k])]);
+    const LineRecord& line = table[order(positionAt(k))];
+    if (!LineTable::isZeroed(line)) index.add(positionAt(k), line);
   }
   index.build();
-  for (std::size_t k = 0; k < live.size(); ++k) {
+  for (std::size_t k = 0; k < count; ++k) {
     prefetch(k + kAhead);
-    const int r = live[k];
+    const int r = positionAt(k);
     int a = order(r);
     if (LineTable::isZeroed(table[a])) continue;
     EndPoints ends{index.startPoint(r), index.endPoint(r)};
@@ -132,7 +136,16 @@ int joinGroupOnce(LineTable& table, const std::vector<int>& orderList, int first
       }
     }
   }
-  std::erase_if(live, [&](int p) { return LineTable::isZeroed(table[order(p)]); });
+  auto removed = [&](int p) { return LineTable::isZeroed(table[order(p)]); };
+  if (!whole) {
+    std::erase_if(live, removed);
+  } else if (2 * static_cast<std::size_t>(connected) >= count) {
+    live.clear();
+    for (int p = first; p <= last; ++p) {
+      if (!removed(p)) live.push_back(p);
+    }
+    whole = false;
+  }
   return connected;
 }
 
@@ -247,12 +260,9 @@ int fastJoin(LineTable& table, std::vector<float>& gradientList, const std::vect
   EndpointIndex index;
   std::vector<int> live;
   for (auto [first, last] : groups) {
-    live.clear();
-    if (last - first + 1 > kSmallGroup) {
-      for (int p = first; p <= last; ++p) live.push_back(p);
-    }
+    bool whole = true;
     for (std::size_t run = 0;; ++run) {
-      int connected = joinGroupOnce(table, orderList, first, last, index, live);
+      int connected = joinGroupOnce(table, orderList, first, last, index, whole, live);
       if (runCounts.size() <= run) runCounts.push_back(0);
       runCounts[run] += connected;
       if (connected == 0) break;
