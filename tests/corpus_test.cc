@@ -78,9 +78,9 @@ const std::map<std::string, std::string> kPictureExemptions = {
      "(or chain) after a pen-up move of its own, where the plotter starts the pattern again, so the dashes fall "
      "elsewhere"},
     {"hp2xx_lo.hp",
-     "after the label placed right of its point (LO12) with no carriage return, hp2xx leaves the pen about a "
-     "third of the label short of the next character cell, where vectrim (as plotpic) puts it, so the line "
-     "drawn from there starts elsewhere"},
+     "the line drawn from the end of a 14-character label starts 20 units apart (5 pixels differ): hp2xx "
+     "advances the pen 113.9 units a character there, vectrim 112.5, 1.5 times the relative default width of "
+     "0.75 % of the default scaling points, taken at IN as plotpic takes it"},
     {"tgoodhew_feature-exercise.plt",
      "hp2xx takes the pairs after RR700,800 for relative ones, so it draws the input's second half far off the "
      "page; vectrim's output returns to absolute mode (PA;) after RR and hp2xx draws it in place"},

@@ -157,8 +157,8 @@ class Interpreter {
         endStroke();
         writeUnlessInitialized("IN;");
         initialized_ = true;
-        labelPen_.resetLabels();
         labelPen_.scalingPoints({kDefaultP1.x, kDefaultP1.y}, {kDefaultP2.x, kDefaultP2.y});
+        labelPen_.resetLabels();
         labelPen_.userScaling(std::nullopt);
         lineType_ = LineTypes::kSolid;
         symbolMode_ = false;

@@ -20,9 +20,7 @@ constexpr double kCentimetresPerUnit = 0.002488;
 }  // namespace
 
 void LabelPen::resetLabels() {
-  absoluteSize_ = false;
-  sizeWidth_ = 0.75;
-  sizeHeight_ = 1.5;
+  relativeDefaultSize();
   relativeDirection_ = false;
   run_ = 1;
   rise_ = 0;
@@ -37,18 +35,19 @@ void LabelPen::scalingPoints(Vector p1, Vector p2) {
 
 void LabelPen::userScaling(std::optional<std::vector<double>> limits) { userLimits_ = std::move(limits); }
 
+void LabelPen::relativeDefaultSize() { characterSize(false, {0.75, 1.5}); }
+
 void LabelPen::characterSize(bool absolute, const std::vector<double>& parameters) {
   if (parameters.size() < 2) {
-    absoluteSize_ = false;
-    sizeWidth_ = 0.75;
-    sizeHeight_ = 1.5;
+    relativeDefaultSize();
     return;
   }
-  // A height of 0 changes nothing.
-  if (parameters[1] == 0) return;
-  absoluteSize_ = absolute;
-  sizeWidth_ = parameters[0];
-  sizeHeight_ = parameters[1];
+  // A height of 0 changes nothing. A relative size is taken of the scaling
+  // points in force, as the converter takes it.
+  const double width = parameters[0], height = parameters[1];
+  if (height == 0) return;
+  charWidth_ = static_cast<double>(toFloat(absolute ? width / kCentimetresPerUnit : (p2_.x - p1_.x) * width / 100));
+  charHeight_ = static_cast<double>(toFloat(absolute ? height / kCentimetresPerUnit : (p2_.y - p1_.y) * height / 100));
 }
 
 void LabelPen::direction(bool relative, const std::vector<double>& parameters) {
@@ -65,16 +64,6 @@ void LabelPen::labelOrigin(const std::vector<double>& parameters) {
   double origin = parameters[0];
   if (origin == std::floor(origin) && ((origin >= 1 && origin <= 9) || (origin >= 11 && origin <= 19)))
     origin_ = static_cast<int>(origin);
-}
-
-double LabelPen::charWidth() const {
-  return static_cast<double>(
-      toFloat(absoluteSize_ ? sizeWidth_ / kCentimetresPerUnit : (p2_.x - p1_.x) * sizeWidth_ / 100));
-}
-
-double LabelPen::charHeight() const {
-  return static_cast<double>(
-      toFloat(absoluteSize_ ? sizeHeight_ / kCentimetresPerUnit : (p2_.y - p1_.y) * sizeHeight_ / 100));
 }
 
 LabelPen::Vector LabelPen::along() const {
@@ -101,25 +90,15 @@ LabelPen::Vector LabelPen::inUserUnits(Vector plotter) const {
 }
 
 LabelPen::Vector LabelPen::lineAdvance(std::string_view line) const {
-  const double width = charWidth();
-  const double pitch = width * 1.5;
+  const double cells = static_cast<double>(characterCount(line)) * charWidth_ * 1.5;
   const Vector u = along();
-  std::size_t blanks = line.find_first_not_of(' ');
-  if (blanks == std::string_view::npos) blanks = line.size();
-  const double characters = static_cast<double>(characterCount(line.substr(blanks)));
-  double alongBy = static_cast<double>(blanks) * pitch;
-  if (origin_ != 1) {
-    // The line is placed left of, centred on or right of the pen (a),
-    // leading blanks included, half a cell away for origins beyond 10. The
-    // pen goes on from the line's end at its own height: the line's
-    // placement above or below it does not move the pen.
-    int m = origin_ > 10 ? origin_ - 10 : origin_;
-    int a = (m - 1) / 3;
-    double lineWidth = width + (static_cast<double>(blanks) + characters - 1.0) * pitch;
-    alongBy -= a * lineWidth / 2;
-    if (origin_ > 10) alongBy += (1 - a) * width / 2;
-  }
-  alongBy += characters * pitch;
+  // The line's cells are placed left of, centred on or right of the pen
+  // (LO's a); the pen goes on from their end at its own height: a line
+  // placed above or below the pen, or half a cell away from it, does not
+  // move it.
+  const int m = origin_ > 10 ? origin_ - 10 : origin_;
+  const int a = (m - 1) / 3;
+  const double alongBy = cells - a * cells / 2;
   return {alongBy * u.x, alongBy * u.y};
 }
 
@@ -127,7 +106,7 @@ LabelPen::Vector LabelPen::labelAdvance(std::string_view text, char terminator) 
   if (!text.empty()) text.remove_suffix(1);
   const Vector u = along();
   const Vector n{-u.y, u.x};
-  const double lineSpacing = 2.0 * charHeight();
+  const double lineSpacing = 2.0 * charHeight_;
   // As on a plotter: a carriage return takes the pen back to the start of
   // its line, a line feed one line (two character heights) down across the
   // direction; the characters between them advance it cell by cell.
@@ -177,8 +156,8 @@ LabelPen::Vector LabelPen::onPlotterUnits(Vector user) const {
 LabelPen::Vector LabelPen::characterMove(double spaces, double lines) const {
   const Vector u = along();
   const Vector n{-u.y, u.x};
-  double alongBy = spaces * 1.5 * charWidth();
-  double up = lines * 2.0 * charHeight();
+  double alongBy = spaces * 1.5 * charWidth_;
+  double up = lines * 2.0 * charHeight_;
   return inUserUnits({alongBy * u.x + up * n.x, alongBy * u.y + up * n.y});
 }
 

@@ -28,8 +28,9 @@ class LabelPen {
   // SC with its four values, or none for SC;.
   void userScaling(std::optional<std::vector<double>> limits);
 
-  // SI (`absolute`, centimetres) and SR (percent of P2 - P1), with their
-  // parameters; fewer than two give the relative default size.
+  // SI (`absolute`, centimetres) and SR (percent of P2 - P1, taken when it
+  // comes), with their parameters; fewer than two give the relative
+  // default size.
   void characterSize(bool absolute, const std::vector<double>& parameters);
   // DI (`relative` false) and DR (percent of P2 - P1): the direction of
   // the vector (run, rise); fewer than two parameters give left to right.
@@ -50,9 +51,7 @@ class LabelPen {
   Vector onPlotterUnits(Vector user) const;
 
  private:
-  // In plotter units.
-  double charWidth() const;
-  double charHeight() const;
+  void relativeDefaultSize();
   Vector along() const;
   // A plotter-unit offset in user units.
   Vector inUserUnits(Vector plotter) const;
@@ -61,8 +60,8 @@ class LabelPen {
 
   Vector p1_{603, 521}, p2_{10603, 7721};
   std::optional<std::vector<double>> userLimits_;
-  bool absoluteSize_ = false;
-  double sizeWidth_ = 0.75, sizeHeight_ = 1.5;  // percent, or centimetres when absolute
+  // In plotter units: 0.75 and 1.5 % of the default scaling points.
+  double charWidth_ = 75, charHeight_ = 108;
   bool relativeDirection_ = false;
   double run_ = 1, rise_ = 0;
   int origin_ = 1;
