@@ -71,8 +71,9 @@ const std::map<std::string, std::string> kPictureExemptions = {
      "a long diagonal from the last point back to the first, and the same polygons of the input without it; "
      "vectrim passes the polygon and its EP on as read, behind the position prefix"},
     {"gen_gnuplot_pcl5_contour.plt",
-     "hp2xx draws none of the input's contour curves (its rendering shows the frame, the ticks and the labels "
-     "only), which are encoded polylines (PE); vectrim decodes them and writes them as lines, which hp2xx draws"},
+     "the legend's labels are set in fonts chosen by SD (10.8 and 13.5 point), whose character cells vectrim "
+     "does not know: a label after a relative move from the previous label's end (PR0,-60 for a superscript) "
+     "is placed by the cells of SI/SR, so the legend's texts overprint; the contours are the same"},
     {"hp2xx_inter.hp",
      "the LT4 dash-dot curves are polylines whose pattern runs on from line to line; vectrim writes each line "
      "(or chain) after a pen-up move of its own, where the plotter starts the pattern again, so the dashes fall "
