@@ -22,7 +22,7 @@ std::string trimmedNumberText(float value);
 std::string trimmedNumberText(double value);
 
 // Appends the trimmed text of a 32-bit real to out; integral values below
-// 10^7 in magnitude take a fast path (the optimizer writes many of them).
+// 10^7 in magnitude take a fast path (vectrim writes many of them).
 void appendTrimmedNumberText(std::string& out, float value);
 
 // Appends a 32-bit real in a form every HPGL reader takes: whole values

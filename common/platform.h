@@ -1,7 +1,8 @@
 // The platform layer: everything the programs take from the operating
 // system goes through here (arguments, the one-key answer, the existence
-// test, input and output files, large memory blocks, clocks). File failures raise the system's
-// errno value as failure number, except a full disk, which is failure 61.
+// test, input and output files, large memory blocks, clocks). File failures
+// raise the system's errno value as failure number, except a full disk,
+// which is failure 61.
 #pragma once
 
 #include <cstdint>

@@ -11,7 +11,7 @@
 
 namespace hpgl::plotpic {
 
-// Degrees to radians: the factor atan(1) / 45 of every angle the converter
+// Degrees to radians: the factor atan(1) / 45 of every angle plotpic
 // turns into a direction.
 inline const double kRadiansPerDegree = std::atan(1.0) / 45;
 

@@ -1,4 +1,4 @@
-// The converter's command line: see command_line.h.
+// plotpic's command line: see command_line.h.
 #include "plotpic/command_line.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// The converter's command line: the file checks, the output name (given or
+// plotpic's command line: the file checks, the output name (given or
 // derived from the input name), the overwrite question and the options
 // /L /I /R /R+ /R- /Wx /Hx /Ux /Px.x.
 #pragma once

@@ -1,4 +1,4 @@
-// The converter's run settings, fixed by the command line.
+// plotpic's run settings, fixed by the command line.
 #pragma once
 
 #include <array>

@@ -1,4 +1,4 @@
-// The converter's error report: see error_report.h.
+// plotpic's error report: see error_report.h.
 #include "plotpic/error_report.h"
 
 #include "common/failure.h"

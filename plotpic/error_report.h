@@ -1,4 +1,4 @@
-// The converter's general error report: prints the messages of a failure
+// plotpic's error report: prints the messages of a failure
 // number. The caller ends the run with exit status 1.
 #pragma once
 

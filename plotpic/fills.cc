@@ -189,7 +189,7 @@ void fillArea(const std::vector<std::vector<Point>>& subpolygons, bool nonZero, 
   const HatchStyle& style = state.hatch[state.fillType - 3];
   // No spacing given: 1 % of the P1-P2 diagonal.
   double spacing = style.spacing > 0 ? style.spacing : 0.01 * frameDiagonal(state);
-  // Through the plotter's origin, which lies off the converter's origin
+  // Through the plotter's origin, which lies off plotpic's origin
   // under SC.
   const Point anchor{-state.scalingOffset.x, -state.scalingOffset.y};
   Hatching first(outlines, spacing, style.angle, anchor);

@@ -1,4 +1,4 @@
-// The converter's reading pass: see interpreter.h.
+// plotpic's reading pass: see interpreter.h.
 #include "plotpic/interpreter.h"
 
 #include <string>

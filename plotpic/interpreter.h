@@ -1,4 +1,4 @@
-// The converter's reading pass: the HPGL input, command by command, into the
+// plotpic's reading pass: the HPGL input, command by command, into the
 // drawing store - vectors (through drawTo, so already cut by the line type),
 // label lines, pen changes - and the bounding box of what the plot draws.
 #pragma once

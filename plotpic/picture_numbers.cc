@@ -1,4 +1,4 @@
-// The converter's number texts: see picture_numbers.h. coordinateText is the
+// plotpic's number texts: see picture_numbers.h. coordinateText is the
 // hot path of the picture writer: no printf, no allocation when appending.
 #include "plotpic/picture_numbers.h"
 

@@ -1,4 +1,4 @@
-// The converter's two number formats: coordinateText for lengths and
+// plotpic's two number formats: coordinateText for lengths and
 // coordinates in plotter units (converted to picture units on the way) and
 // sizeText for the unit length and the pen thicknesses. Both give two
 // decimals.

@@ -1,4 +1,4 @@
-// The converter's plotting state while reading, and storeVector, the only
+// plotpic's plotting state while reading, and storeVector, the only
 // way vectors enter the drawing store.
 #pragma once
 
@@ -53,7 +53,7 @@ struct PlotState : PenState<Point> {
   // The zero-length pieces and real pieces of the stroke being drawn.
   StrokeDots<Point> strokeDots;
   bool useScalingPoints = false;
-  // Where a plotter puts the user origin under SC: the converter's
+  // Where a plotter puts the user origin under SC: plotpic's
   // coordinates leave this offset out, the IW window (in plotter units) takes
   // it into account.
   Point scalingOffset;
@@ -71,7 +71,7 @@ inline double frameDiagonal(const PlotState& state) {
   return std::sqrt(dx * dx + dy * dy);
 }
 
-// The IW window in the converter's coordinates.
+// The IW window in plotpic's coordinates.
 inline ClipWindow drawingWindow(const PlotState& state) { return state.window.movedBy(state.scalingOffset); }
 
 // readNumber times the factor (coordinates and the circle radius).

@@ -1,4 +1,4 @@
-// The converter's run: see run.h.
+// plotpic's run: see run.h.
 #include "plotpic/run.h"
 
 #include "common/failure.h"

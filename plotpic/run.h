@@ -1,4 +1,4 @@
-// The converter's run from start to end: banner, command line, reading,
+// plotpic's run from start to end: banner, command line, reading,
 // quarter turn and scale, writing. Every failure after the command line ends
 // the run through the error report.
 #pragma once

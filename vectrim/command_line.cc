@@ -1,4 +1,4 @@
-// The optimizer's command line: see command_line.h.
+// vectrim's command line: see command_line.h.
 #include "vectrim/command_line.h"
 
 #include <string_view>

@@ -1,4 +1,4 @@
-// The optimizer's command line: usage text, the file checks, the overwrite
+// vectrim's command line: usage text, the file checks, the overwrite
 // question and the options /D /S /P /Mxx /N /A /O.
 #pragma once
 

@@ -13,7 +13,7 @@
 #include "vectrim/collinear_join.h"
 #include "vectrim/double_lines.h"
 #include "vectrim/line_sort.h"
-#include "vectrim/testing/literal_optimizer.h"
+#include "vectrim/testing/reference_optimizer.h"
 #include "vectrim/testing/optimizer_fixtures.h"
 
 namespace hpgl::vectrim {
@@ -33,12 +33,12 @@ std::vector<Segment> runStep(Step step, bool reference, const std::vector<Segmen
   CapturedConsole console;
   if (step == Step::kDoubles) {
     if (reference)
-      literal::eliminateDoubleLines(table, threshold, console.console);
+      reference::eliminateDoubleLines(table, threshold, console.console);
     else
       eliminateDoubleLines(table, threshold, console.console);
   } else if (step == Step::kSlow) {
     if (reference)
-      literal::slowJoin(table, gradientList, threshold, console.console);
+      reference::slowJoin(table, gradientList, threshold, console.console);
     else
       slowJoin(table, gradientList, threshold, console.console);
   } else {
@@ -46,7 +46,7 @@ std::vector<Segment> runStep(Step step, bool reference, const std::vector<Segmen
     SortState state;
     sortByGradient(order, gradientList, 1, table.count, state, console.console);
     if (reference)
-      literal::fastJoin(table, gradientList, order, threshold, console.console);
+      reference::fastJoin(table, gradientList, order, threshold, console.console);
     else
       fastJoin(table, gradientList, order, threshold, console.console);
   }

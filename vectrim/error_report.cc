@@ -1,4 +1,4 @@
-// The optimizer's general error report: see error_report.h.
+// vectrim's error report: see error_report.h.
 #include "vectrim/error_report.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-// The optimizer's error report: the console report of a failure
+// vectrim's error report: the console report of a failure
 // that ends the run. The caller closes the files and ends the run with exit
 // status 1.
 #pragma once

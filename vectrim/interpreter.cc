@@ -1,4 +1,4 @@
-// The optimizer's HPGL interpreter: see interpreter.h.
+// vectrim's HPGL interpreter: see interpreter.h.
 #include "vectrim/interpreter.h"
 
 #include <algorithm>
@@ -39,7 +39,7 @@ using Pen = PenState<Point>;
 constexpr Point kDefaultP1{hpgl::kDefaultP1.x, hpgl::kDefaultP1.y};
 constexpr Point kDefaultP2{hpgl::kDefaultP2.x, hpgl::kDefaultP2.y};
 
-// Numbers in the output are 32-bit floats, like every number the optimizer
+// Numbers in the output are 32-bit floats, like every number vectrim
 // keeps: whole ones of up to seven digits show as plain digits, fractions
 // with up to seven significant digits, none in exponent form.
 void appendNumber(std::string& line, float value) { appendPlainNumberText(line, value); }

@@ -1,4 +1,4 @@
-// The optimizer's HPGL interpreter: reads the input once, stores every
+// vectrim's HPGL interpreter: reads the input once, stores every
 // pen-down vector with its pen in the line table, keeps the dots where the
 // pen goes down without drawing a line, and writes every other command to
 // the output at once, in input order, behind "IN;SP1;". A command that

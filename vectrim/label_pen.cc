@@ -1,5 +1,5 @@
 // Where labels leave the pen: see label_pen.h. The rules are the
-// converter's (plotpic's label_commands.cc), in user units.
+// same as plotpic's (label_commands.cc), in user units.
 #include "vectrim/label_pen.h"
 
 #include <cmath>
@@ -14,7 +14,7 @@ namespace {
 
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
-// One plotter unit in centimetres, as the converter takes it.
+// One plotter unit in centimetres, as plotpic takes it.
 constexpr double kCentimetresPerUnit = 0.002488;
 
 }  // namespace
@@ -43,7 +43,7 @@ void LabelPen::characterSize(bool absolute, const std::vector<double>& parameter
     return;
   }
   // A height of 0 changes nothing. A relative size is taken of the scaling
-  // points in force, as the converter takes it.
+  // points in force, as plotpic takes it.
   const double width = parameters[0], height = parameters[1];
   if (height == 0) return;
   charWidth_ = static_cast<double>(toFloat(absolute ? width / kCentimetresPerUnit : (p2_.x - p1_.x) * width / 100));

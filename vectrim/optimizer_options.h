@@ -1,4 +1,4 @@
-// The optimizer's options, fixed by the command line.
+// vectrim's options, fixed by the command line.
 #pragma once
 
 namespace hpgl::vectrim {

@@ -1,4 +1,4 @@
-// The optimizer's output file: created when reading starts and opened again
+// vectrim's output file: created when reading starts and opened again
 // for appending once per pen pass. In memory (tests, fuzzing) a string takes
 // the place of the file, so the whole run can go without the file system.
 #pragma once

@@ -1,4 +1,4 @@
-// The optimizer's run: see run.h.
+// vectrim's run: see run.h.
 #include "vectrim/run.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// The optimizer's run from start to end: banner, command line, reading,
+// vectrim's run from start to end: banner, command line, reading,
 // counts, orientation, double lines, the per-pen passes, totals and time.
 // Every failure after the command line ends the run through the error
 // handler.

@@ -1,4 +1,4 @@
-// Tests of the optimizer's run in memory: the whole path from input text to
+// Tests of vectrim's run in memory: the whole path from input text to
 // output text without files, on arbitrary inputs and every option.
 #include "vectrim/run.h"
 

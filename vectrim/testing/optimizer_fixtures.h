@@ -1,4 +1,4 @@
-// Test helpers for the optimizer's algorithms: a console whose text can be
+// Test helpers for vectrim's algorithms: a console whose text can be
 // read back, and line tables built from coordinate lists the way the
 // program builds them (stored, counted, normalised).
 #pragma once

@@ -1,5 +1,5 @@
 // The program's sort, joinings and double-line search against the plain
-// reference loops of vectrim/testing/literal_optimizer.h, on many generated
+// reference loops of vectrim/testing/reference_optimizer.h, on many generated
 // tables: every slot (coordinates and pen, removed lines included), the
 // count, the gradient list, the console bytes, the returned counts and the
 // random generator's state must agree.
@@ -14,7 +14,7 @@
 #include "vectrim/collinear_join.h"
 #include "vectrim/double_lines.h"
 #include "vectrim/line_sort.h"
-#include "vectrim/testing/literal_optimizer.h"
+#include "vectrim/testing/reference_optimizer.h"
 #include "vectrim/testing/optimizer_fixtures.h"
 
 namespace hpgl::vectrim {
@@ -199,7 +199,7 @@ std::vector<float> sortKeys(Rng& rng, int n, int kind) {
   return keys;
 }
 
-TEST(LiteralEquivalence, SortGivesTheSamePermutationDrawsAndDots) {
+TEST(ReferenceEquivalence, SortGivesTheSamePermutationDrawsAndDots) {
   for (int seed = 0; seed < 600; ++seed) {
     Rng rng(static_cast<unsigned>(seed));
     int n = seed % 50 == 0 ? uniform(rng, 1000, 3000) : pickSize(rng, seed);
@@ -209,24 +209,24 @@ TEST(LiteralEquivalence, SortGivesTheSamePermutationDrawsAndDots) {
     int lo = 1, hi = n;
     if (seed % 11 == 0 && n > 4) lo = uniform(rng, 1, n / 2), hi = uniform(rng, lo, n);
 
-    SortState fastState, literalState;
-    fastState.randomState = literalState.randomState = static_cast<std::uint32_t>(uniform(rng, 0, 0xFFFFFF));
-    fastState.callCounter = literalState.callCounter = uniform(rng, 0, 9);
-    std::vector<int> fastOrder = order, literalOrder = order;
-    CapturedConsole fastConsole, literalConsole;
+    SortState fastState, referenceState;
+    fastState.randomState = referenceState.randomState = static_cast<std::uint32_t>(uniform(rng, 0, 0xFFFFFF));
+    fastState.callCounter = referenceState.callCounter = uniform(rng, 0, 9);
+    std::vector<int> fastOrder = order, referenceOrder = order;
+    CapturedConsole fastConsole, referenceConsole;
     // Two sorts in a row share the generator.
     for (int round = 0; round < 2; ++round) {
       sortByGradient(fastOrder, keys, lo, hi, fastState, fastConsole.console);
-      literal::sortByGradient(literalOrder, keys, lo, hi, literalState, literalConsole.console);
+      reference::sortByGradient(referenceOrder, keys, lo, hi, referenceState, referenceConsole.console);
       if (round == 0) {
         std::shuffle(fastOrder.begin() + 1, fastOrder.end(), rng);
-        literalOrder = fastOrder;
+        referenceOrder = fastOrder;
       }
     }
-    ASSERT_EQ(fastOrder, literalOrder) << "seed " << seed << " n " << n;
-    ASSERT_EQ(fastState.randomState, literalState.randomState) << "seed " << seed;
-    ASSERT_EQ(fastState.callCounter, literalState.callCounter) << "seed " << seed;
-    ASSERT_EQ(fastConsole.text(), literalConsole.text()) << "seed " << seed;
+    ASSERT_EQ(fastOrder, referenceOrder) << "seed " << seed << " n " << n;
+    ASSERT_EQ(fastState.randomState, referenceState.randomState) << "seed " << seed;
+    ASSERT_EQ(fastState.callCounter, referenceState.callCounter) << "seed " << seed;
+    ASSERT_EQ(fastConsole.text(), referenceConsole.text()) << "seed " << seed;
   }
 }
 
@@ -240,7 +240,7 @@ struct JoinOutcome {
   int total;
 };
 
-JoinOutcome joinWith(bool useLiteral, bool fast, const std::vector<Segment>& segments, float threshold,
+JoinOutcome joinWith(bool useReference, bool fast, const std::vector<Segment>& segments, float threshold,
                      SortState& state, float unit = 1.0f) {
   LineTable table = testing::makeTable(segments, unit);
   const int n = table.count;
@@ -250,14 +250,14 @@ JoinOutcome joinWith(bool useLiteral, bool fast, const std::vector<Segment>& seg
   if (fast) {
     std::vector<int> order = testing::identityOrder(n);
     state.callCounter = 0;
-    if (useLiteral)
-      literal::sortByGradient(order, gradientList, 1, n, state, console.console);
+    if (useReference)
+      reference::sortByGradient(order, gradientList, 1, n, state, console.console);
     else
       sortByGradient(order, gradientList, 1, n, state, console.console);
-    total = useLiteral ? literal::fastJoin(table, gradientList, order, threshold, console.console)
+    total = useReference ? reference::fastJoin(table, gradientList, order, threshold, console.console)
                        : fastJoin(table, gradientList, order, threshold, console.console);
   } else {
-    total = useLiteral ? literal::slowJoin(table, gradientList, threshold, console.console)
+    total = useReference ? reference::slowJoin(table, gradientList, threshold, console.console)
                        : slowJoin(table, gradientList, threshold, console.console);
   }
   gradientList.resize(static_cast<std::size_t>(table.count) + 1);
@@ -273,9 +273,9 @@ void expectSameJoin(bool fast, int seeds, int seedBase) {
     // yet a point reached twice the same way is the same float.
     const float unit = std::vector<float>{1.0f, 1.0f, 0.25f, 0.1f}[static_cast<std::size_t>(seed % 4)];
     float threshold = pickThreshold(rng, testing::gradients(testing::makeTable(segments, unit)));
-    SortState fastState, literalState;
+    SortState fastState, referenceState;
     JoinOutcome mine = joinWith(false, fast, segments, threshold, fastState, unit);
-    JoinOutcome ref = joinWith(true, fast, segments, threshold, literalState, unit);
+    JoinOutcome ref = joinWith(true, fast, segments, threshold, referenceState, unit);
     SCOPED_TRACE("seed " + std::to_string(seed) + " n " + std::to_string(n) + " threshold " +
                  std::to_string(threshold) + " unit " + std::to_string(unit));
     ASSERT_EQ(mine.console, ref.console);
@@ -283,17 +283,17 @@ void expectSameJoin(bool fast, int seeds, int seedBase) {
     ASSERT_EQ(mine.count, ref.count);
     ASSERT_TRUE(mine.slots == ref.slots);
     ASSERT_EQ(mine.gradients, ref.gradients);
-    ASSERT_EQ(fastState.randomState, literalState.randomState);
+    ASSERT_EQ(fastState.randomState, referenceState.randomState);
   }
 }
 
-TEST(LiteralEquivalence, FastJoiningGivesTheSameTableAndConsole) { expectSameJoin(true, 500, 0); }
+TEST(ReferenceEquivalence, FastJoiningGivesTheSameTableAndConsole) { expectSameJoin(true, 500, 0); }
 
-TEST(LiteralEquivalence, SlowJoiningGivesTheSameTableAndConsole) { expectSameJoin(false, 500, 10000); }
+TEST(ReferenceEquivalence, SlowJoiningGivesTheSameTableAndConsole) { expectSameJoin(false, 500, 10000); }
 
 // ---- Double lines ----
 
-TEST(LiteralEquivalence, DoubleLineSearchGivesTheSameTableAndConsole) {
+TEST(ReferenceEquivalence, DoubleLineSearchGivesTheSameTableAndConsole) {
   for (int seed = 20000; seed < 20600; ++seed) {
     Rng rng(static_cast<unsigned>(seed));
     int n = pickSize(rng, seed);
@@ -318,7 +318,7 @@ TEST(LiteralEquivalence, DoubleLineSearchGivesTheSameTableAndConsole) {
     float threshold = seed % 4 == 0 ? 0.0f : pickThreshold(rng, testing::gradients(mine));
     CapturedConsole mineConsole, refConsole;
     int mineCount = eliminateDoubleLines(mine, threshold, mineConsole.console);
-    int refCount = literal::eliminateDoubleLines(ref, threshold, refConsole.console);
+    int refCount = reference::eliminateDoubleLines(ref, threshold, refConsole.console);
     SCOPED_TRACE("seed " + std::to_string(seed) + " n " + std::to_string(total));
     ASSERT_EQ(mineConsole.text(), refConsole.text());
     ASSERT_EQ(mineCount, refCount);
@@ -329,7 +329,7 @@ TEST(LiteralEquivalence, DoubleLineSearchGivesTheSameTableAndConsole) {
 
 // ---- A whole pass sequence: /D, then per pen sort and join, one generator ----
 
-TEST(LiteralEquivalence, PassesInSequenceShareTheGenerator) {
+TEST(ReferenceEquivalence, PassesInSequenceShareTheGenerator) {
   for (int seed = 30000; seed < 30060; ++seed) {
     Rng rng(static_cast<unsigned>(seed));
     std::vector<Segment> segments = generate(rng, seed, uniform(rng, 50, 600));

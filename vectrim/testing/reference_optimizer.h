@@ -15,7 +15,7 @@
 #include "vectrim/line_sort.h"
 #include "vectrim/line_table.h"
 
-namespace hpgl::vectrim::literal {
+namespace hpgl::vectrim::reference {
 
 inline bool gradientsClose(float g1, float g2, float threshold) {
   return std::fabs(static_cast<double>(g1) - static_cast<double>(g2)) < static_cast<double>(threshold);
@@ -51,11 +51,11 @@ inline void sortByGradient(std::vector<int>& orderList, const std::vector<float>
   } while (i < j);
   exchange(i, hi);
   if ((i - lo) < (hi - i)) {
-    literal::sortByGradient(orderList, gradientList, lo, i - 1, state, console);
-    literal::sortByGradient(orderList, gradientList, i + 1, hi, state, console);
+    reference::sortByGradient(orderList, gradientList, lo, i - 1, state, console);
+    reference::sortByGradient(orderList, gradientList, i + 1, hi, state, console);
   } else {
-    literal::sortByGradient(orderList, gradientList, i + 1, hi, state, console);
-    literal::sortByGradient(orderList, gradientList, lo, i - 1, state, console);
+    reference::sortByGradient(orderList, gradientList, i + 1, hi, state, console);
+    reference::sortByGradient(orderList, gradientList, lo, i - 1, state, console);
   }
 }
 
@@ -244,4 +244,4 @@ inline int eliminateDoubleLines(LineTable& table, float threshold, Console& cons
   return doubles;
 }
 
-}  // namespace hpgl::vectrim::literal
+}  // namespace hpgl::vectrim::reference
