@@ -155,16 +155,7 @@ void checkSameLines(std::string_view input, const std::string& output, const Opt
   bool exact = true;
   Drawn expected = inputLines(input, options, console, exact);
   if (!exact) return;
-  // "TL" and "SA" are written without a ";" (as they always were): as the
-  // output's last line, a reader that reads parameters up to a ";" runs
-  // past its end, a plotter does not.
-  Drawn actual;
-  try {
-    actual = outputLines(output, console);
-  } catch (const Failure& failure) {
-    check(failure.number == failure::kReadPastEnd);
-    return;
-  }
+  Drawn actual = outputLines(output, console);
   dedupe(expected.dots);
   dedupe(actual.dots);
   std::sort(expected.lines.begin(), expected.lines.end());
