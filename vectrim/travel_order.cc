@@ -180,15 +180,17 @@ class EndTree {
       if (item.alive == 0) continue;
       offer(item);
       double offset = r.depth % 2 == 0 ? p.x - static_cast<double>(item.x) : p.y - static_cast<double>(item.y);
-      Range left{r.lo, mid, r.depth + 1, 0.0}, right{mid + 1, r.hi, r.depth + 1, 0.0};
-      // The far side only holds ends at least |offset| away.
+      Range left{r.lo, mid, r.depth + 1, r.planeSquared}, right{mid + 1, r.hi, r.depth + 1, r.planeSquared};
+      // The far side only holds ends at least |offset| away; it is left
+      // out at once when the bound already rules it out.
+      const double farSquared = std::max(r.planeSquared, squared(offset));
       if (offset < 0) {
-        right.planeSquared = std::max(r.planeSquared, squared(offset));
-        stack[top++] = right;
+        right.planeSquared = farSquared;
+        if (farSquared <= bound()) stack[top++] = right;
         stack[top++] = left;
       } else {
-        left.planeSquared = std::max(r.planeSquared, squared(offset));
-        stack[top++] = left;
+        left.planeSquared = farSquared;
+        if (farSquared <= bound()) stack[top++] = left;
         stack[top++] = right;
       }
     }
@@ -379,14 +381,22 @@ std::vector<OrderedLine> greedyOrder(const LineTable& table, Chains& chains, con
   std::vector<OrderedLine> order;
   order.reserve(static_cast<std::size_t>(m));
   PlotPoint at = start;
+  // Without loops every chain has two ends, numbered 2c and 2c + 1, and
+  // the lookups by end (each a cache miss on a large drawing) are spared.
+  const bool openOnly = std::find(chains.loop.begin(), chains.loop.end(), true) == chains.loop.end();
   for (int k = 0; k < m; ++k) {
     const int nearest = tree.nearest(at);
-    int chain = ends.chain[static_cast<std::size_t>(nearest)] + 1;  // as a position of the index
-    const int line = ends.line[static_cast<std::size_t>(nearest)];
+    int chain, line;
+    if (openOnly) {
+      chain = nearest / 2 + 1;  // as a position of the index
+      line = -1 - nearest % 2;
+    } else {
+      chain = ends.chain[static_cast<std::size_t>(nearest)] + 1;
+      line = ends.line[static_cast<std::size_t>(nearest)];
+    }
     bool reversed = line == -2;
     const bool loop = line >= 0;
     if (loop) chains.rotation[static_cast<std::size_t>(chain - 1)] = line;
-    const int point = reversed ? index.endPoint(chain) : index.startPoint(chain);
     auto leadsOn = [&](int c, bool r) {
       // The chain itself stands in its far point's lists too.
       if (!(r ? startShared : endShared)[static_cast<std::size_t>(c)]) return false;
@@ -394,6 +404,7 @@ std::vector<OrderedLine> greedyOrder(const LineTable& table, Chains& chains, con
     };
     const bool pointShared = (reversed ? endShared : startShared)[static_cast<std::size_t>(chain)];
     if (!loop && pointShared && !leadsOn(chain, reversed)) {
+      const int point = reversed ? index.endPoint(chain) : index.startPoint(chain);
       // A few candidates are enough: where many chains meet (a fan of
       // rays), looking at all of them for every step would be quadratic.
       constexpr int kLookedAt = 8;
@@ -415,12 +426,16 @@ std::vector<OrderedLine> greedyOrder(const LineTable& table, Chains& chains, con
         }
       }
     }
-    for (int e = ends.firstEnd[static_cast<std::size_t>(chain - 1)]; e < ends.firstEnd[static_cast<std::size_t>(chain)];
-         ++e)
-      tree.take(e);
+    // A chain's ends hold its entry points: an open chain's start and end,
+    // a loop's point at each line, where it ends too.
+    const int firstEnd = openOnly ? 2 * (chain - 1) : ends.firstEnd[static_cast<std::size_t>(chain - 1)];
+    const int lastEnd = openOnly ? firstEnd + 2 : ends.firstEnd[static_cast<std::size_t>(chain)];
+    for (int e = firstEnd; e < lastEnd; ++e) tree.take(e);
     if (startShared[static_cast<std::size_t>(chain)] || endShared[static_cast<std::size_t>(chain)]) index.remove(chain);
     order.push_back(OrderedLine{chain - 1, reversed});
-    at = chains.exit(table, chain - 1, reversed);
+    const bool isLoop = !openOnly && chains.loop[static_cast<std::size_t>(chain - 1)];
+    at = ends.points[static_cast<std::size_t>(
+        isLoop ? firstEnd + chains.rotation[static_cast<std::size_t>(chain - 1)] : firstEnd + (reversed ? 0 : 1))];
   }
   return order;
 }

@@ -90,6 +90,10 @@ TEST(TravelOrder, KnownBestOrders) {
       // their LT.
       {"dots of their own type", "PU0,0;PD10,0;LT3;PU40,0;PD;PU;PU20,0;PD;PU;",
        "SP1;\r\nPU0,0;PD10,0;\r\nLT3;\r\nPU20,0;PD20,0;\r\nPU40,0;PD40,0;\r\n"},
+      // A line and its double make a loop of two lines, which has two ends
+      // like an open chain but is entered where the pen comes first.
+      {"loop of two lines", "PU0,0;PD100,0;PU100,0;PD0,0;PU500,0;PD600,0;",
+       "SP1;\r\nPU0,0;PD100,0,0,0;\r\nPU500,0;PD600,0;\r\n"},
       {"no lines", "", "SP1;\r\n"},
   };
   for (const auto& c : cases) {
