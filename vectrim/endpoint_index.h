@@ -32,6 +32,11 @@ class EndpointIndex {
     // The present entry after `entry` in the list of the same `point`.
     int next(int point, int entry);
     int position(int entry) const { return positions_[static_cast<std::size_t>(entry)]; }
+    // The entries of `point`, removed ones too: its count of lines while
+    // nothing was removed.
+    int entries(int point) const {
+      return begin_[static_cast<std::size_t>(point) + 1] - begin_[static_cast<std::size_t>(point)];
+    }
 
     // The smallest present position above `after`, and below `below`
     // unless that is kNone, in the list of `point` that passes `accept`;

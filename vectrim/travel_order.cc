@@ -285,6 +285,11 @@ int linesAt(EndpointIndex& index, int point, int enough) {
   return found;
 }
 
+// All lines at a point, while the index has had none removed.
+int linesEntered(EndpointIndex& index, int point) {
+  return index.starts().entries(point) + index.ends().entries(point);
+}
+
 // With `directed`, a chain only goes on with a line that starts where the
 // last one ends.
 Chains findChains(const LineTable& table, bool directed) {
@@ -297,7 +302,7 @@ Chains findChains(const LineTable& table, bool directed) {
   // The line other than `slot` at `point` when exactly two meet there and
   // it is not taken yet, with whether it starts there; 0 otherwise.
   auto onlyOther = [&](int point, int slot, bool& startsHere) {
-    if (linesAt(index, point, 3) != 2) return 0;
+    if (linesEntered(index, point) != 2) return 0;
     for (bool starts : {true, false}) {
       EndpointIndex::PointLists& lists = starts ? index.starts() : index.ends();
       for (int e = lists.find(point, 0); e != EndpointIndex::kNone; e = lists.next(point, e)) {
@@ -375,8 +380,8 @@ std::vector<OrderedLine> greedyOrder(const LineTable& table, Chains& chains, con
   // its point with itself.
   std::vector<bool> startShared(static_cast<std::size_t>(m) + 1), endShared(static_cast<std::size_t>(m) + 1);
   for (int c = 1; c <= m; ++c) {
-    startShared[static_cast<std::size_t>(c)] = linesAt(index, index.startPoint(c), 2) >= 2;
-    endShared[static_cast<std::size_t>(c)] = linesAt(index, index.endPoint(c), 2) >= 2;
+    startShared[static_cast<std::size_t>(c)] = linesEntered(index, index.startPoint(c)) >= 2;
+    endShared[static_cast<std::size_t>(c)] = linesEntered(index, index.endPoint(c)) >= 2;
   }
   std::vector<OrderedLine> order;
   order.reserve(static_cast<std::size_t>(m));
