@@ -1,3 +1,5 @@
+// Unit tests of the point-list reader: moves and draws, the pen state of PA,
+// PR, PU and PD, and relative pairs at the edge of the coordinate range.
 #include "hpgl/point_list.h"
 
 #include <gtest/gtest.h>

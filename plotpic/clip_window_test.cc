@@ -1,3 +1,5 @@
+// Unit tests of the IW window: lines and polygons cut to it, the visible
+// part always on the original line.
 #include "plotpic/clip_window.h"
 
 #include <gtest/gtest.h>

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "hpgl/plotter.h"
+
 namespace hpgl::vectrim {
 
 class LabelPen {
@@ -58,7 +60,7 @@ class LabelPen {
   // The offset from a line's start to where it leaves the pen.
   Vector lineAdvance(std::string_view line) const;
 
-  Vector p1_{603, 521}, p2_{10603, 7721};
+  Vector p1_{kDefaultP1.x, kDefaultP1.y}, p2_{kDefaultP2.x, kDefaultP2.y};
   std::optional<std::vector<double>> userLimits_;
   // In plotter units: 0.75 and 1.5 % of the default scaling points.
   double charWidth_ = 75, charHeight_ = 108;
