@@ -12,55 +12,71 @@
 namespace hpgl::vectrim {
 namespace {
 
+// A set of mnemonics, with a filter of 1024 bits in front of the search,
+// one per pair of the letters' low five bits: PU and PD, most of a file's
+// commands, are checked against several sets each, and leave after one
+// look.
 template <std::size_t N>
-bool isOneOf(std::uint16_t pair, const std::array<std::uint16_t, N>& pairs) {
-  return std::find(pairs.begin(), pairs.end(), pair) != pairs.end();
-}
+class PairSet {
+ public:
+  constexpr explicit PairSet(const std::array<std::uint16_t, N>& pairs) : pairs_(pairs) {
+    for (std::uint16_t pair : pairs) filter_[slot(pair) / 64] |= std::uint64_t{1} << (slot(pair) % 64);
+  }
+  bool contains(std::uint16_t pair) const {
+    const unsigned s = slot(pair);
+    return (filter_[s / 64] >> (s % 64) & 1) != 0 && std::find(pairs_.begin(), pairs_.end(), pair) != pairs_.end();
+  }
+
+ private:
+  static constexpr unsigned slot(std::uint16_t pair) { return (pair >> 8 & 31u) * 32 + (pair & 31u); }
+  std::array<std::uint16_t, N> pairs_;
+  std::array<std::uint64_t, 16> filter_{};
+};
 
 }  // namespace
 
 bool endsSection(std::uint16_t pair) {
-  static constexpr std::array kPairs = {mnemonic("IN"), mnemonic("DF"), mnemonic("IP"), mnemonic("IR"),
+  static constexpr PairSet kPairs{std::array{mnemonic("IN"), mnemonic("DF"), mnemonic("IP"), mnemonic("IR"),
                                         mnemonic("SC"), mnemonic("RO"), mnemonic("IW"), mnemonic("PS"),
                                         mnemonic("PG"), mnemonic("FR"), mnemonic("AF"), mnemonic("AH"),
-                                        mnemonic("BP")};
-  return isOneOf(pair, kPairs);
+                                        mnemonic("BP")}};
+  return kPairs.contains(pair);
 }
 
 bool drawsFromPen(std::uint16_t pair) {
-  static constexpr std::array kPairs = {mnemonic("EA"), mnemonic("ER"), mnemonic("RA"), mnemonic("RR"),
+  static constexpr PairSet kPairs{std::array{mnemonic("EA"), mnemonic("ER"), mnemonic("RA"), mnemonic("RR"),
                                         mnemonic("EW"), mnemonic("WG"), mnemonic("AT"), mnemonic("RT"),
                                         mnemonic("BZ"), mnemonic("BR"), mnemonic("FP"), mnemonic("EP"),
-                                        mnemonic("PB")};
-  return isOneOf(pair, kPairs);
+                                        mnemonic("PB")}};
+  return kPairs.contains(pair);
 }
 
 bool drawsWithPenState(std::uint16_t pair) {
-  static constexpr std::array kPairs = {mnemonic("AT"), mnemonic("RT"), mnemonic("BZ"), mnemonic("BR")};
-  return isOneOf(pair, kPairs);
+  static constexpr PairSet kPairs{std::array{mnemonic("AT"), mnemonic("RT"), mnemonic("BZ"), mnemonic("BR")}};
+  return kPairs.contains(pair);
 }
 
 bool keepsLabelPen(std::uint16_t pair) {
   // Label settings, and the settings of lines and fills.
-  static constexpr std::array kPairs = {
+  static constexpr PairSet kPairs{std::array{
       mnemonic("LB"), mnemonic("CP"), mnemonic("SI"), mnemonic("SR"), mnemonic("DI"), mnemonic("DR"),
       mnemonic("DV"), mnemonic("DT"), mnemonic("SL"), mnemonic("CS"), mnemonic("CA"), mnemonic("SS"),
       mnemonic("SA"), mnemonic("ES"), mnemonic("LO"), mnemonic("CF"), mnemonic("TD"), mnemonic("LM"),
       mnemonic("SD"), mnemonic("AD"), mnemonic("LT"), mnemonic("PW"), mnemonic("PC"), mnemonic("NP"),
       mnemonic("UL"), mnemonic("LA"), mnemonic("WU"), mnemonic("TR"), mnemonic("FT"), mnemonic("PT"),
-      mnemonic("CO"), mnemonic("VS"), mnemonic("TL")};
-  return isOneOf(pair, kPairs);
+      mnemonic("CO"), mnemonic("VS"), mnemonic("TL")}};
+  return kPairs.contains(pair);
 }
 
 bool changesLineLook(std::uint16_t pair) {
-  static constexpr std::array kPairs = {mnemonic("PW"), mnemonic("WU"), mnemonic("PC"),
-                                        mnemonic("NP"), mnemonic("LA"), mnemonic("UL")};
-  return isOneOf(pair, kPairs);
+  static constexpr PairSet kPairs{std::array{mnemonic("PW"), mnemonic("WU"), mnemonic("PC"),
+                                        mnemonic("NP"), mnemonic("LA"), mnemonic("UL")}};
+  return kPairs.contains(pair);
 }
 
 bool isRelative(std::uint16_t pair) {
-  static constexpr std::array kPairs = {mnemonic("ER"), mnemonic("RR"), mnemonic("RT"), mnemonic("BR")};
-  return isOneOf(pair, kPairs);
+  static constexpr PairSet kPairs{std::array{mnemonic("ER"), mnemonic("RR"), mnemonic("RT"), mnemonic("BR")}};
+  return kPairs.contains(pair);
 }
 
 std::vector<double> parameterNumbers(std::string_view parameters) {
