@@ -65,22 +65,23 @@ class EndTree {
     return best;
   }
 
-  // Up to `k` ends not yet taken nearest to p, nearest first.
+  // Up to `k` ends not yet taken nearest to p, nearest first (lower end
+  // number first at equal distance). `k` is small: the list is kept in
+  // order by insertion, which costs less than a heap where a grid puts many
+  // ends at the same distance.
   void nearest(PlotPoint p, std::size_t k, std::vector<std::pair<double, int>>& out) const {
     out.clear();
-    auto worse = [](const std::pair<double, int>& a, const std::pair<double, int>& b) { return a < b; };
+    if (k == 0) return;
     visit(p, [&](int end, double d) {
-      std::pair<double, int> candidate{d, end};
-      if (out.size() < k) {
-        out.push_back(candidate);
-        std::push_heap(out.begin(), out.end(), worse);
-      } else if (worse(candidate, out.front())) {
-        std::pop_heap(out.begin(), out.end(), worse);
-        out.back() = candidate;
-        std::push_heap(out.begin(), out.end(), worse);
+      const std::pair<double, int> candidate{d, end};
+      if (out.size() == k) {
+        if (!(candidate < out.back())) return;
+        out.pop_back();
       }
-    }, [&] { return out.size() < k ? std::numeric_limits<double>::infinity() : out.front().first; });
-    std::sort_heap(out.begin(), out.end(), worse);
+      auto at = out.end();
+      while (at != out.begin() && candidate < *(at - 1)) --at;
+      out.insert(at, candidate);
+    }, [&] { return out.size() < k ? std::numeric_limits<double>::infinity() : out.back().first; });
   }
 
   void take(int end) {
