@@ -169,6 +169,8 @@ TEST(VectrimDrawing, PolygonsAndSymbols) {
        {"IN;SP1;", "SP1;PU5,5;PM0;PD;PA10,10,20,0;PM1;PU30,30;PD40,40;PM2;", "SP1;PU40,40;FP;", "SP1;",
         "PU0,0;PD1,1"}},
       {"a polygon the input never closes", "PU1,1;PM0;CI5;PD3,3;\r\n", {"/N"}, {"IN;SP1;", "SP1;PU1,1;PM0;CI5;PD3,3;PM2;", "SP1;"}},
+      {"an unclosed polygon ending in a label keeps the label's blank terminator", "PU1,1;PM0;DT ;LBab ", {"/N"},
+       {"IN;SP1;", "SP1;PU1,1;PM0;DT ;LBab ;PM2;", "SP1;"}},
       {"symbol mode: lines before it are written first, point lists go on as read",
        "PU0,0;PD10,0;SM*;PA20,20;PR;PU5,5;SM;PD40,40;", {"/N"},
        {"IN;SP1;", "SP1;", "PU0,0;PD10,0", "SP1;PU10,0;SM*;", "SP1;SM;PU10,0;SM*;PD;PA20,20;",

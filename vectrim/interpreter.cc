@@ -434,7 +434,14 @@ class Interpreter {
   // trimmed, ended by ";", and with the quote closed that a command's
   // parameters left open at the end of the input.
   std::string commandText(std::size_t start, std::size_t end) const {
-    std::string text = trimmed(input_.substr(start, end - start));
+    std::string_view raw = input_.substr(start, end - start);
+    std::string text = trimmed(raw);
+    // A label ended by a blank or a line end (DT set so) keeps it: without
+    // its terminator the label would run on through what follows.
+    std::size_t kept = raw.find_last_not_of(" \t\r\n");
+    if (kept != std::string_view::npos && kept + 1 < raw.size() && raw[kept + 1] == scanner_.labelTerminator) {
+      text += scanner_.labelTerminator;
+    }
     if (quoteOpenAtEnd_ && end >= input_.size()) text += '"';
     if (!text.empty() && text.back() != ';') text += ';';
     return text;
