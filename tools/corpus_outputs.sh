@@ -30,7 +30,7 @@ for input in "$corpus"/*; do
   [ -f "$input" ] || continue
   name=$(basename "$input")
   cp "$input" "$scratch/in"
-  for mode in "" "/D" "/S" "/A" "/N" "/P" "/D /S"; do
+  for mode in "" "/D" "/S" "/A" "/N" "/P" "/D /S" "/O" "/O /D"; do
     tag=$(echo "vectrim $mode" | tr ' /' '_-')
     rm -f "$scratch/out.plt"
     # shellcheck disable=SC2086
