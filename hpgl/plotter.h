@@ -19,6 +19,13 @@ inline constexpr FramePoint kDefaultP2{10603, 7721};
 inline constexpr FramePoint kTurnedDefaultP1{0, 610};
 inline constexpr FramePoint kTurnedDefaultP2{7200, 10610};
 
+// One plotter unit in centimetres (SI sizes are given in centimetres).
+inline constexpr double kCentimetresPerPlotterUnit = 0.002488;
+
+// A label's characters stand this many character widths apart, and the
+// character cells that CP and the pen's advance count are as wide.
+inline constexpr double kCharacterPitch = 1.5;
+
 // Long phases print one progress dot per this many lines or vectors.
 inline constexpr int kProgressDotInterval = 50;
 

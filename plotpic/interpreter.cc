@@ -326,9 +326,8 @@ class PlotReader {
     double height = scanner_.readNumber();
     if (height == 0) return;
     if (absolute) {
-      // One plotter unit is 0.002488 cm.
-      state_.charWidth = toFloat(width / 0.002488);
-      state_.charHeight = toFloat(height / 0.002488);
+      state_.charWidth = toFloat(width / kCentimetresPerPlotterUnit);
+      state_.charHeight = toFloat(height / kCentimetresPerPlotterUnit);
     } else {
       state_.charWidth = toFloat(frameWidth() * width / 100);
       state_.charHeight = toFloat(frameHeight() * height / 100);

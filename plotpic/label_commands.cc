@@ -104,7 +104,7 @@ Point placeLabelLine(PlotState& state, DrawingStore& store, std::string text, st
                      Point lineStart, int origin) {
   const double charWidth = state.charWidth;
   const double charHeight = state.charHeight;
-  const double pitch = charWidth * 1.5;
+  const double pitch = charWidth * kCharacterPitch;
   const Point u = labelAlong(state);
   const Point n = across(u);
   const double characters = static_cast<double>(characterCount(text));
@@ -135,7 +135,7 @@ Point placeLabelLine(PlotState& state, DrawingStore& store, std::string text, st
   const Point next{start.x + characters * pitch * u.x, start.y + characters * pitch * u.y};
   // A label starting outside the IW window is not drawn; the pen moves on.
   if (!drawingWindow(state).contains(start.x, start.y)) return next;
-  double w = charWidth + (characters - 1.0) * charWidth * 1.5;
+  double w = charWidth + (characters - 1.0) * charWidth * kCharacterPitch;
   double h = 2.0 * charHeight;
   store.extendBounds(start.x, start.y);
   store.extendBounds(start.x + w * u.x, start.y + w * u.y);
@@ -177,7 +177,7 @@ void characterMoveCommand(PlotScanner& scanner, PlotState& state) {
     double lines = scanner.readNumber();
     Point u = labelAlong(state);
     Point n = across(u);
-    double along = spaces * 1.5 * static_cast<double>(state.charWidth);
+    double along = spaces * kCharacterPitch * static_cast<double>(state.charWidth);
     double up = lines * 2.0 * static_cast<double>(state.charHeight);
     state.position = {state.position.x + along * u.x + up * n.x, state.position.y + along * u.y + up * n.y};
   } else {

@@ -72,7 +72,7 @@ int fontStep(double charHeight) {
 double boxWidth(const LabelEntry& label, double pictureScale) {
   long double n = static_cast<long double>(characterCount(label.text));
   long double width = label.charWidth;
-  long double w = ((n - 1) * width * 1.5L + width) * static_cast<long double>(pictureScale);
+  long double w = ((n - 1) * width * static_cast<long double>(kCharacterPitch) + width) * static_cast<long double>(pictureScale);
   return static_cast<double>(w);
 }
 

@@ -14,8 +14,6 @@ namespace {
 
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
-// One plotter unit in centimetres, as plotpic takes it.
-constexpr double kCentimetresPerUnit = 0.002488;
 
 }  // namespace
 
@@ -46,8 +44,8 @@ void LabelPen::characterSize(bool absolute, const std::vector<double>& parameter
   // points in force, as plotpic takes it.
   const double width = parameters[0], height = parameters[1];
   if (height == 0) return;
-  charWidth_ = static_cast<double>(toFloat(absolute ? width / kCentimetresPerUnit : (p2_.x - p1_.x) * width / 100));
-  charHeight_ = static_cast<double>(toFloat(absolute ? height / kCentimetresPerUnit : (p2_.y - p1_.y) * height / 100));
+  charWidth_ = static_cast<double>(toFloat(absolute ? width / kCentimetresPerPlotterUnit : (p2_.x - p1_.x) * width / 100));
+  charHeight_ = static_cast<double>(toFloat(absolute ? height / kCentimetresPerPlotterUnit : (p2_.y - p1_.y) * height / 100));
 }
 
 void LabelPen::direction(bool relative, const std::vector<double>& parameters) {
@@ -90,7 +88,7 @@ LabelPen::Vector LabelPen::inUserUnits(Vector plotter) const {
 }
 
 LabelPen::Vector LabelPen::lineAdvance(std::string_view line) const {
-  const double cells = static_cast<double>(characterCount(line)) * charWidth_ * 1.5;
+  const double cells = static_cast<double>(characterCount(line)) * charWidth_ * kCharacterPitch;
   const Vector u = along();
   // The line's cells are placed left of, centred on or right of the pen
   // (LO's a); the pen goes on from their end at its own height: a line
@@ -156,7 +154,7 @@ LabelPen::Vector LabelPen::onPlotterUnits(Vector user) const {
 LabelPen::Vector LabelPen::characterMove(double spaces, double lines) const {
   const Vector u = along();
   const Vector n{-u.y, u.x};
-  double alongBy = spaces * 1.5 * charWidth_;
+  double alongBy = spaces * kCharacterPitch * charWidth_;
   double up = lines * 2.0 * charHeight_;
   return inUserUnits({alongBy * u.x + up * n.x, alongBy * u.y + up * n.y});
 }
