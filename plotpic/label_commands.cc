@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "plotpic/arcs.h"
 #include "plotpic/label_text.h"
 
 namespace hpgl::plotpic {
@@ -11,8 +12,6 @@ namespace {
 
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
-
-const double kRadiansPerDegree = std::atan(1.0) / 45;
 
 // The direction code of the nearest axis: 10 for angles in (-45, 45], 1 in
 // (45, 135], 0 beyond +-135, -1 in (-135, -45]; 10 for the zero vector (and
