@@ -3,8 +3,8 @@
 # vectors (plain, with labels, with line types) and runs hp2xx on the same
 # files in the same run, for the time ratio and the peak memory. The floor
 # is what reading the input and writing as many bytes as plotpic writes
-# costs (cat of the input, then head -c of the output's size from
-# /dev/zero); "/ floor" is plotpic's time over it.
+# costs in one process (bench/io_floor, with plotpic's buffer sizes);
+# "/ floor" is plotpic's time over it. All three are timed the same way.
 #
 # usage: bench/plotpic_bench.sh [path/to/plotpic]    (default: $BUILD/plotpic/plotpic)
 # Each figure is the best of RUNS runs (default 3). Needs python3 and
@@ -15,12 +15,15 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 BUILD_DIR=${BUILD:-build}
 case $BUILD_DIR in /*) ;; *) BUILD_DIR=$HERE/../$BUILD_DIR ;; esac
 PLOTPIC=$(realpath "${1:-$BUILD_DIR/plotpic/plotpic}")
+FLOOR=${FLOOR:-$BUILD_DIR/bench/io_floor}
 RUNS=${RUNS:-3}
 SIZES=${SIZES:-"200000 1000000"}
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT INT TERM
 
 [ -x "$PLOTPIC" ] || { echo "no plotpic at $PLOTPIC (build first)" >&2; exit 1; }
+[ -x "$FLOOR" ] || { echo "no io_floor at $FLOOR (build first)" >&2; exit 1; }
+FLOOR=$(realpath "$FLOOR")
 HP2XX=$(command -v hp2xx || true)
 
 # best_run TAG COMMAND...: runs the command RUNS times in $WORK, removing the
@@ -58,7 +61,7 @@ for n in $SIZES; do
     pmem=$PEAK
     bytes=$(wc -c < "$WORK/out.pic")
     size=$(awk "BEGIN { printf \"%.1f\", $bytes / 1048576 }")
-    best_run sh -c "cat in.plt > /dev/null && head -c $bytes /dev/zero > out.tex"
+    best_run "$FLOOR" in.plt out.tex "$bytes"
     floor=$BEST
     over_floor=$(awk "BEGIN { printf \"%.1fx\", $ptime / $floor }")
     htime=-

@@ -1,0 +1,66 @@
+// The floor of plotpic's benchmark: what a run costs that only reads its
+// input and writes as many bytes as plotpic wrote, in one process. It reads
+// the whole input into memory in 64 KiB reads and writes the output in
+// pieces of 128 KiB, as plotpic does, so that the time left over in
+// plotpic's run is the converting.
+//
+//   io_floor INPUT OUTPUT BYTES
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+[[noreturn]] void fail(const char* what, const char* name) {
+  std::fprintf(stderr, "io_floor: %s %s: %s\n", what, name, std::strerror(errno));
+  std::exit(1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: io_floor INPUT OUTPUT BYTES\n");
+    return 2;
+  }
+  const char* inputName = argv[1];
+  const char* outputName = argv[2];
+  unsigned long long bytes = std::strtoull(argv[3], nullptr, 10);
+
+  int in = ::open(inputName, O_RDONLY | O_CLOEXEC);
+  if (in < 0) fail("cannot open", inputName);
+  std::string content;
+  struct stat st;
+  if (::fstat(in, &st) == 0 && st.st_size > 0) content.reserve(static_cast<std::size_t>(st.st_size));
+  char chunk[1 << 16];
+  for (;;) {
+    ssize_t got = ::read(in, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) fail("cannot read", inputName);
+    if (got == 0) break;
+    content.append(chunk, static_cast<std::size_t>(got));
+  }
+  ::close(in);
+
+  int out = ::open(outputName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (out < 0) fail("cannot create", outputName);
+  // The piece is filled from the input, so that the written pages are not
+  // all one byte (nothing below the file system may treat zeros apart).
+  std::string piece(std::size_t{1} << 17, ' ');
+  for (std::size_t i = 0; i < piece.size() && !content.empty(); ++i) piece[i] = content[i % content.size()];
+  while (bytes > 0) {
+    std::size_t n = bytes < piece.size() ? static_cast<std::size_t>(bytes) : piece.size();
+    ssize_t put = ::write(out, piece.data(), n);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) fail("cannot write", outputName);
+    bytes -= static_cast<unsigned long long>(put);
+  }
+  if (::close(out) != 0) fail("cannot close", outputName);
+  return 0;
+}
