@@ -1,6 +1,7 @@
 // The \emline line text: see emline_text.h.
 #include "plotpic/emline_text.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -27,6 +28,12 @@ template <std::size_t N>
 char* put(char* p, const char (&text)[N]) {
   std::memcpy(p, text, N - 1);
   return p + N - 1;
+}
+
+std::uint64_t pair(std::uint32_t value) {
+  std::uint16_t two;
+  std::memcpy(&two, kDigitPairs + 2 * value, 2);
+  return two;
 }
 
 int digitCount(std::uint32_t v) {
@@ -58,6 +65,40 @@ char* putSmall(char* p, std::uint32_t value) {
   return end;
 }
 
+// The text of a whole number of hundredths below 10^8 with two decimals.
+// The six digits before the point are made as one word, whose leading zeros
+// are counted and shifted out; the word is stored whole (the room is there)
+// and the end moved past the digits. No branch on the number of digits,
+// which varies from one coordinate to the next.
+char* putHundredths(char* p, std::uint32_t n) {
+  std::uint32_t whole = n / 100;
+  if constexpr (std::endian::native != std::endian::little) {
+    p = putSmall(p, whole);
+    *p++ = '.';
+    std::memcpy(p, kDigitPairs + 2 * (n % 100), 2);
+    return p + 2;
+  }
+  std::uint32_t high = whole / 10000, low = whole % 10000;
+  std::uint64_t digits = pair(high) | pair(low / 100) << 16 | pair(low % 100) << 32;
+  // Zero digits become zero bytes; the sixth byte is kept non-zero, so that
+  // at least one digit stays.
+  constexpr std::uint64_t kZeros = 0x303030303030;
+  int leadingZeros = std::countr_zero((digits ^ kZeros) | std::uint64_t{1} << 40) >> 3;
+  digits >>= 8 * leadingZeros;
+  std::memcpy(p, &digits, 8);
+  p += 6 - leadingZeros;
+  std::uint32_t fraction = static_cast<std::uint32_t>('.' | pair(n % 100) << 8);
+  std::memcpy(p, &fraction, 4);
+  return p + 3;
+}
+
+// Huge and non-finite values: the general text.
+[[gnu::noinline]] char* putGeneralCoordinateText(char* p, double value, double pictureScale) {
+  std::string text = coordinateText(value, pictureScale);
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
+}
+
 }  // namespace
 
 char* putInteger(char* p, std::uint64_t value) {
@@ -76,49 +117,76 @@ char* putInteger(char* p, std::uint64_t value) {
 
 char* putCoordinateText(char* p, double value, double pictureScale) {
   double scaled = value * pictureScale * 100.0;
-  if (!(std::fabs(scaled) < kFastLimit)) {
-    // Huge and non-finite values: the general text.
-    std::string text = coordinateText(value, pictureScale);
-    std::memcpy(p, text.data(), text.size());
-    return p + text.size();
-  }
+  if (!(std::fabs(scaled) < kFastLimit)) [[unlikely]] return putGeneralCoordinateText(p, value, pictureScale);
   double rounded = (scaled + kRoundingShift) - kRoundingShift;
   auto hundredths = static_cast<std::int32_t>(rounded);
   if (hundredths < 0) {
     *p++ = '-';
     hundredths = -hundredths;
   }
-  auto n = static_cast<std::uint32_t>(hundredths);
-  p = putSmall(p, n / 100);
-  p[0] = '.';
-  std::memcpy(p + 1, kDigitPairs + 2 * (n % 100), 2);
-  return p + 3;
+  return putHundredths(p, static_cast<std::uint32_t>(hundredths));
+}
+
+void EmlineWriter::PointNumber::set(std::uint64_t number) {
+  value = number;
+  size = static_cast<std::size_t>(putInteger(text, number) - text);
+}
+
+void EmlineWriter::PointNumber::increment() {
+  if (++value == 0) {
+    set(0);  // wrapped around, as the integer does
+    return;
+  }
+  std::size_t i = size;
+  while (i > 0 && text[i - 1] == '9') text[--i] = '0';
+  if (i > 0) {
+    ++text[i - 1];
+  } else {
+    // 9...9 became 10...0: one digit more.
+    text[0] = '1';
+    text[size++] = '0';
+  }
 }
 
 char* EmlineWriter::put(char* p, const VectorEntry& v, std::uint64_t firstPoint) {
   p = plotpic::put(p, "\\emline{");
   if (haveEnd_ && v.x1 == endX_ && v.y1 == endY_) {
-    std::memcpy(p, endText_, endSize_);
+    if (endSize_ <= kShortEnd) {
+      std::memcpy(p, endText_, kShortEnd);
+    } else {
+      std::memcpy(p, endText_, endSize_);
+    }
     p += endSize_;
   } else {
     p = putCoordinateText(p, v.x1 - minX_, scale_);
     p = plotpic::put(p, "}{");
     p = putCoordinateText(p, v.y1 - minY_, scale_);
   }
+  // The point numbers are counted in text; a number out of turn is written
+  // anew (the counter holds the value after the line's two numbers).
+  if (number_.value != firstPoint || number_.size == 0) number_.set(firstPoint);
   p = plotpic::put(p, "}{");
-  p = putInteger(p, firstPoint);
+  std::memcpy(p, number_.text, sizeof number_.text);
+  p += number_.size;
+  number_.increment();
   p = plotpic::put(p, "}{");
   char* end = p;
   p = putCoordinateText(p, v.x2 - minX_, scale_);
   p = plotpic::put(p, "}{");
   p = putCoordinateText(p, v.y2 - minY_, scale_);
   endSize_ = static_cast<std::size_t>(p - end);
-  std::memcpy(endText_, end, endSize_);
+  if (endSize_ <= kShortEnd) {
+    std::memcpy(endText_, end, kShortEnd);
+  } else {
+    std::memcpy(endText_, end, endSize_);
+  }
   endX_ = v.x2;
   endY_ = v.y2;
   haveEnd_ = true;
   p = plotpic::put(p, "}{");
-  p = putInteger(p, firstPoint + 1);
+  std::memcpy(p, number_.text, sizeof number_.text);
+  p += number_.size;
+  number_.increment();
   return plotpic::put(p, "}%\r\n");
 }
 

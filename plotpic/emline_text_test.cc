@@ -54,5 +54,22 @@ TEST(EmlineText, WholeLine) {
   EXPECT_EQ(std::string(integer, putInteger(integer, 18446744073709551615u)), "18446744073709551615");
 }
 
+// The point numbers are counted on in their text from line to line: every
+// carry, the growth by a digit, and a number out of turn must read as the
+// integer.
+TEST(EmlineText, PointNumbersCountOn) {
+  char buffer[kMaxEmlineText];
+  EmlineWriter writer(0, 0, 1);
+  auto numbers = [&](std::uint64_t first) {
+    std::string line(buffer, writer.put(buffer, {0, 0, 1, 1}, first));
+    std::string expected = "{" + std::to_string(first) + "}{1.00}{1.00}{" + std::to_string(first + 1) + "}%";
+    return line.find(expected) != std::string::npos;
+  };
+  for (std::uint64_t first = 1; first < 2100; first += 2) ASSERT_TRUE(numbers(first)) << first;
+  for (std::uint64_t first : {99999999ull, 100000001ull, 5ull, 18446744073709551613ull, 7ull}) {
+    EXPECT_TRUE(numbers(first)) << first;
+  }
+}
+
 }  // namespace
 }  // namespace hpgl::plotpic

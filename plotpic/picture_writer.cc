@@ -135,9 +135,27 @@ void writePicture(const DrawingStore& store, const PictureGeometry& geometry, co
   };
   EmlineWriter emline(geometry.minX, geometry.minY, scale);
   const long stop = std::min(nextVector, static_cast<long>(store.vectors.size()) + 2);
+  // writeDue does something only at the vector number of the next pen
+  // change or of the next fill: the loop looks for the nearer of the two.
+  auto nextDue = [&] {
+    long due = store.penChange(cursor).firstVector;
+    if (fill < store.fills.size() && (due < 2 || store.fills[fill].beforeVector < due)) {
+      due = store.fills[fill].beforeVector;
+    }
+    return due;
+  };
+  long due = nextDue();
+  long dotCountdown = kProgressDotInterval - 2 % kProgressDotInterval;
   for (long i = 2; i < stop; ++i) {
-    writeDue(i, false);
-    if (i % kProgressDotInterval == 0) console.dot();
+    if (i == due) {
+      writeDue(i, false);
+      due = nextDue();
+    }
+    if (dotCountdown == 0) {
+      console.dot();
+      dotCountdown = kProgressDotInterval;
+    }
+    --dotCountdown;
     p = emline.put(p, store.vector(i), point);
     point += 2;
     if (p - chunkStart >= static_cast<std::ptrdiff_t>(kChunkSize)) flush();
