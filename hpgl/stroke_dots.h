@@ -30,12 +30,14 @@ class StrokeDots {
   void addZeroLength(const Point& at) {
     std::size_t i = find(at);
     if (i == kNotFound) i = insert(at);
-    if (hasLastEnd_ && same(lastEnd_, at)) covered_[i] = true;
+    if (hasLastEnd_ && same(lastEnd_, at)) markCovered(i);
   }
 
   // A pen-down piece of some length.
   void addPiece(const Point& from, const Point& to) {
-    if (!points_.empty()) {
+    // Once every point is covered (a polyline covers the point where its
+    // pen went down with its first piece), there is nothing to look up.
+    if (uncovered_ != 0) {
       cover(from);
       cover(to);
     }
@@ -56,6 +58,7 @@ class StrokeDots {
     points_.clear();
     covered_.clear();
     slots_.clear();
+    uncovered_ = 0;
     hasLastEnd_ = false;
   }
 
@@ -102,6 +105,7 @@ class StrokeDots {
     std::size_t i = points_.size();
     points_.push_back(at);
     covered_.push_back(false);
+    ++uncovered_;
     if (points_.size() <= kLinearSearch) return i;
     if (points_.size() * 2 > slots_.size()) {
       slots_.assign(slots_.empty() ? 4 * kLinearSearch : 2 * slots_.size(), 0);
@@ -114,11 +118,18 @@ class StrokeDots {
 
   void cover(const Point& end) {
     std::size_t i = find(end);
-    if (i != kNotFound) covered_[i] = true;
+    if (i != kNotFound) markCovered(i);
+  }
+
+  void markCovered(std::size_t i) {
+    if (covered_[i]) return;
+    covered_[i] = true;
+    --uncovered_;
   }
 
   std::vector<Point> points_;  // distinct, in order of first appearance
   std::vector<bool> covered_;  // by a real piece, for each point
+  std::size_t uncovered_ = 0;  // points not covered yet
   std::vector<std::size_t> slots_;  // point number + 1, 0 for a free slot
   Point lastEnd_{};
   bool hasLastEnd_ = false;

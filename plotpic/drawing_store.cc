@@ -3,19 +3,6 @@
 
 namespace hpgl::plotpic {
 
-void Bounds::extend(double x, double y) {
-  if (empty) {
-    minX = maxX = x;
-    minY = maxY = y;
-    empty = false;
-    return;
-  }
-  if (x > maxX) maxX = x;
-  if (y > maxY) maxY = y;
-  if (x < minX) minX = x;
-  if (y < minY) minY = y;
-}
-
 DrawingStore::DrawingStore() : penChanges_(2, PenChange{0, 0}) { penChanges_[1].pen = 1; }
 
 void DrawingStore::setPenChange(long entry, const PenChange& change) {

@@ -52,7 +52,18 @@ struct FillEntry {
 struct Bounds {
   double minX = 0, minY = 0, maxX = 0, maxY = 0;
   bool empty = true;
-  void extend(double x, double y);
+  void extend(double x, double y) {
+    if (empty) {
+      minX = maxX = x;
+      minY = maxY = y;
+      empty = false;
+      return;
+    }
+    if (x > maxX) maxX = x;
+    if (y > maxY) maxY = y;
+    if (x < minX) minX = x;
+    if (y < minY) minY = y;
+  }
 };
 
 class DrawingStore {

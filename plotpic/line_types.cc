@@ -221,7 +221,7 @@ void lineTypeCommand(PlotScanner& scanner, PlotState& state) {
   state.patternPhase = 0;
 }
 
-void drawTo(PlotState& state, DrawingStore& store, Console& console) {
+void drawEdgeOrPattern(PlotState& state, DrawingStore& store, Console& console) {
   if (state.polygon.recording()) {
     // Polygon mode: an edge of the polygon, drawn later by EP or filled by FP.
     state.polygon.lineTo(state.position, state.target, true);

@@ -21,6 +21,13 @@ bool patternPenDown(const PlotState& state);
 // Draws from state.position to state.target with the current line type and
 // leaves position at (or within rounding of) target. In polygon mode the
 // line is an edge of the polygon instead.
-void drawTo(PlotState& state, DrawingStore& store, Console& console);
+void drawEdgeOrPattern(PlotState& state, DrawingStore& store, Console& console);
+inline void drawTo(PlotState& state, DrawingStore& store, Console& console) {
+  if (!state.polygon.recording() && (state.lineType < 0 || state.lineType > 6)) {
+    storeVector(state, store, console);
+  } else {
+    drawEdgeOrPattern(state, store, console);
+  }
+}
 
 }  // namespace hpgl::plotpic

@@ -1,4 +1,4 @@
-// storeVector, penLowered and endStroke: see plot_state.h.
+// storeVectorInGeneral, penLowered and endStroke: see plot_state.h.
 #include "plotpic/plot_state.h"
 
 #include <cmath>
@@ -35,7 +35,7 @@ void dotCandidate(PlotState& state, const DrawingStore& store) {
 
 }  // namespace
 
-void storeVector(PlotState& state, DrawingStore& store, Console& console) {
+void storeVectorInGeneral(PlotState& state, DrawingStore& store, Console& console) {
   if (state.target.x == state.position.x && state.target.y == state.position.y) {
     ++state.zeroLengthCount;
     dotCandidate(state, store);

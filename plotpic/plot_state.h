@@ -82,7 +82,25 @@ inline double readScaled(PlotScanner& scanner, double factor) { return scanner.r
 // window, if any, is stored: both its ends widen the bounding box, it gets
 // the number nextVector, and a progress dot is printed when nextVector
 // reaches a multiple of 50. Position becomes target.
-void storeVector(PlotState& state, DrawingStore& store, Console& console);
+void storeVectorInGeneral(PlotState& state, DrawingStore& store, Console& console);
+
+// The case of nearly every line, inline: a line of some length and no IW
+// window.
+inline void storeVector(PlotState& state, DrawingStore& store, Console& console) {
+  const Point& from = state.position;
+  const Point& to = state.target;
+  if (state.window.active || (to.x == from.x && to.y == from.y) || store.full()) {
+    storeVectorInGeneral(state, store, console);
+    return;
+  }
+  state.strokeDots.addPiece(from, to);
+  store.extendBounds(from.x, from.y);
+  store.extendBounds(to.x, to.y);
+  store.appendVector(VectorEntry{from.x, from.y, to.x, to.y});
+  ++state.nextVector;
+  if (state.nextVector % kProgressDotInterval == 0) console.dot();
+  state.position = state.target;
+}
 
 // PD put the pen down at the position: the point may become a dot, where
 // the line pattern has the pen down and inside the IW window. It is no
