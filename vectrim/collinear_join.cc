@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "hpgl/plotter.h"
@@ -43,6 +44,45 @@ void printRun(Console& console, int run, std::int64_t dots, int connected) {
   console.line(" Lines connected");
 }
 
+// The end points of a pass's line, copied out of the table in gradient
+// order: the fast joining then reads its lines one after the other instead
+// of all over the table.
+struct Ends {
+  float x1, y1, x2, y2;
+};
+
+bool isZeroed(const Ends& e) { return e.x1 == 0 && e.y1 == 0 && e.x2 == 0 && e.y2 == 0; }
+void zero(Ends& e) { e = Ends{0, 0, 0, 0}; }
+
+template <typename RecordA, typename RecordB>
+bool mergeRecords(RecordA& A, const RecordB& B) {
+  if (B.x1 == A.x1 && B.y1 == A.y1) {
+    if (squaredLengthOf(A.x1, A.y1, A.x2, A.y2) <= squaredLengthOf(B.x1, B.y1, B.x2, B.y2)) {
+      A.x2 = B.x2;
+      A.y2 = B.y2;
+    }
+    return true;
+  }
+  if (B.x1 == A.x2 && B.y1 == A.y2) {
+    A.x2 = B.x2;
+    A.y2 = B.y2;
+    return true;
+  }
+  if (B.x2 == A.x1 && B.y2 == A.y1) {
+    A.x1 = B.x1;
+    A.y1 = B.y1;
+    return true;
+  }
+  if (B.x2 == A.x2 && B.y2 == A.y2) {
+    if (squaredLengthOf(A.x1, A.y1, A.x2, A.y2) <= squaredLengthOf(B.x1, B.y1, B.x2, B.y2)) {
+      A.x1 = B.x1;
+      A.y1 = B.y1;
+    }
+    return true;
+  }
+  return false;
+}
+
 // The point numbers of A's current end points.
 struct EndPoints {
   int start, end;
@@ -62,8 +102,8 @@ int nextTouching(EndpointIndex& index, EndPoints a, Search&& search) {
 
 // After B (entered at `position`) merged into A: an end point of A that
 // moved now lies on one of B's, whose point number it takes.
-void followMerge(const LineRecord& A, const LineRecord& B, const EndpointIndex& index, int position,
-                 EndPoints& a) {
+template <typename Record>
+void followMerge(const Record& A, const Record& B, const EndpointIndex& index, int position, EndPoints& a) {
   if (A.x1 == B.x1 && A.y1 == B.y1)
     a.start = index.startPoint(position);
   else if (A.x1 == B.x2 && A.y1 == B.y2)
@@ -74,51 +114,40 @@ void followMerge(const LineRecord& A, const LineRecord& B, const EndpointIndex& 
     a.end = index.startPoint(position);
 }
 
-// One run over the group at order positions first..last; returns the
-// number of lines connected. Unless `whole`, `live` holds the group's
-// positions whose lines were live when the run started, ascending, and the
-// run leaves out those it removes. Later runs of a long chain find most
-// lines removed, and visit only the rest instead of the whole group in
-// gradient order, which is the table at random; the list is made once a
-// run has removed half of the group, so that it costs memory only then.
-int joinGroupOnce(LineTable& table, const std::vector<int>& orderList, int first, int last, EndpointIndex& index,
-                  bool& whole, std::vector<int>& live) {
-  auto order = [&](int p) { return orderList[static_cast<std::size_t>(p)]; };
+// One run over the group at positions first..last of `lines` (gradient
+// order); returns the number of lines connected. Unless `whole`, `live`
+// holds the group's positions whose lines were live when the run started,
+// ascending, and the run leaves out those it removes. Later runs of a long
+// chain find most lines removed and visit only the rest; the list is made
+// once a run has removed half of the group, so that it costs memory only
+// then.
+int joinGroupOnce(Ends* lines, int first, int last, EndpointIndex& index, bool& whole, std::vector<int>& live) {
   int connected = 0;
   if (last - first + 1 <= kSmallGroup) {
     for (int r = first; r <= last; ++r) {
-      int a = order(r);
-      if (LineTable::isZeroed(table[a])) continue;
+      Ends& A = lines[r];
+      if (isZeroed(A)) continue;
       for (int f = r + 1; f <= last; ++f) {
-        int b = order(f);
-        if (!LineTable::isZeroed(table[b]) && mergeInto(table, a, b)) {
-          table.removeByZeroing(b);
+        if (!isZeroed(lines[f]) && mergeRecords(A, lines[f])) {
+          zero(lines[f]);
           ++connected;
         }
       }
     }
     return connected;
   }
-  // Gradient order visits the table at random: the lines a few steps ahead
-  // are fetched while the current one is worked on.
-  constexpr std::size_t kAhead = 16;
   const std::size_t count = whole ? static_cast<std::size_t>(last - first + 1) : live.size();
   auto positionAt = [&](std::size_t k) { return whole ? first + static_cast<int>(k) : live[k]; };
-  auto prefetch = [&](std::size_t k) {
-    if (k < count) __builtin_prefetch(&table[order(positionAt(k))]);
-  };
   index.reset(first, last);
   for (std::size_t k = 0; k < count; ++k) {
-    prefetch(k + kAhead);
-    const LineRecord& line = table[order(positionAt(k))];
-    if (!LineTable::isZeroed(line)) index.add(positionAt(k), line);
+    const Ends& line = lines[positionAt(k)];
+    if (!isZeroed(line)) index.add(positionAt(k), line.x1, line.y1, line.x2, line.y2);
   }
   index.build();
   for (std::size_t k = 0; k < count; ++k) {
-    prefetch(k + kAhead);
     const int r = positionAt(k);
-    int a = order(r);
-    if (LineTable::isZeroed(table[a])) continue;
+    Ends& A = lines[r];
+    if (isZeroed(A)) continue;
     EndPoints ends{index.startPoint(r), index.endPoint(r)};
     int after = r;
     auto search = [&](EndpointIndex::PointLists& lists, int point, int best) {
@@ -127,16 +156,15 @@ int joinGroupOnce(LineTable& table, const std::vector<int>& orderList, int first
     for (int f = nextTouching(index, ends, search); f != EndpointIndex::kNone;
          f = nextTouching(index, ends, search)) {
       after = f;
-      int b = order(f);
-      if (mergeInto(table, a, b)) {
-        followMerge(table[a], table[b], index, f, ends);
-        table.removeByZeroing(b);
+      if (mergeRecords(A, lines[f])) {
+        followMerge(A, lines[f], index, f, ends);
+        zero(lines[f]);
         index.remove(f);
         ++connected;
       }
     }
   }
-  auto removed = [&](int p) { return LineTable::isZeroed(table[order(p)]); };
+  auto removed = [&](int p) { return isZeroed(lines[p]); };
   if (!whole) {
     std::erase_if(live, removed);
   } else if (2 * static_cast<std::size_t>(connected) >= count) {
@@ -201,42 +229,24 @@ int slowRun(LineTable& table, const std::vector<float>& gradientList, std::vecto
 
 }  // namespace
 
-bool mergeInto(LineTable& table, int a, int b) {
-  LineRecord& A = table[a];
-  const LineRecord& B = table[b];
-  if (B.x1 == A.x1 && B.y1 == A.y1) {
-    if (table.squaredLength(a) <= table.squaredLength(b)) {
-      A.x2 = B.x2;
-      A.y2 = B.y2;
-    }
-    return true;
-  }
-  if (B.x1 == A.x2 && B.y1 == A.y2) {
-    A.x2 = B.x2;
-    A.y2 = B.y2;
-    return true;
-  }
-  if (B.x2 == A.x1 && B.y2 == A.y1) {
-    A.x1 = B.x1;
-    A.y1 = B.y1;
-    return true;
-  }
-  if (B.x2 == A.x2 && B.y2 == A.y2) {
-    if (table.squaredLength(a) <= table.squaredLength(b)) {
-      A.x1 = B.x1;
-      A.y1 = B.y1;
-    }
-    return true;
-  }
-  return false;
-}
+bool mergeInto(LineTable& table, int a, int b) { return mergeRecords(table[a], table[b]); }
 
 int fastJoin(LineTable& table, std::vector<float>& gradientList, const std::vector<int>& orderList,
              float angleThreshold, Console& console) {
   const int n = table.count;
-  auto key = [&](int p) {
-    return gradientList[static_cast<std::size_t>(orderList[static_cast<std::size_t>(p)])];
-  };
+  std::vector<GradientEntry> sorted(static_cast<std::size_t>(std::max(n, 0)) + 1);
+  for (int p = 1; p <= n; ++p) {
+    const int slot = orderList[static_cast<std::size_t>(p)];
+    sorted[static_cast<std::size_t>(p)] = GradientEntry{gradientList[static_cast<std::size_t>(slot)], slot};
+  }
+  return fastJoin(table, sorted, angleThreshold, console, &gradientList);
+}
+
+int fastJoin(LineTable& table, const std::vector<GradientEntry>& sorted, float angleThreshold, Console& console,
+             std::vector<float>* gradientList) {
+  const int n = table.count;
+  auto key = [&](int p) { return sorted[static_cast<std::size_t>(p)].key; };
+  auto slotAt = [&](int p) { return sorted[static_cast<std::size_t>(p)].slot; };
 
   // Groups of neighbours in gradient order, and the dots of one run: one
   // per extension step at a multiple of 50, one per group position at a
@@ -256,13 +266,25 @@ int fastJoin(LineTable& table, std::vector<float>& gradientList, const std::vect
     i = q + 1;
   }
 
+  // The groups' lines in gradient order. Lines outside every group are
+  // neither copied nor touched.
+  std::unique_ptr<Ends[]> lines(new Ends[static_cast<std::size_t>(std::max(n, 0)) + 1]);
+  constexpr int kAhead = 16;
+  for (auto [first, last] : groups) {
+    for (int p = first; p <= last; ++p) {
+      if (p + kAhead <= last) __builtin_prefetch(&table[slotAt(p + kAhead)]);
+      const LineRecord& r = table[slotAt(p)];
+      lines[static_cast<std::size_t>(p)] = Ends{r.x1, r.y1, r.x2, r.y2};
+    }
+  }
+
   std::vector<int> runCounts;
   EndpointIndex index;
   std::vector<int> live;
   for (auto [first, last] : groups) {
     bool whole = true;
     for (std::size_t run = 0;; ++run) {
-      int connected = joinGroupOnce(table, orderList, first, last, index, whole, live);
+      int connected = joinGroupOnce(lines.get(), first, last, index, whole, live);
       if (runCounts.size() <= run) runCounts.push_back(0);
       runCounts[run] += connected;
       if (connected == 0) break;
@@ -277,10 +299,30 @@ int fastJoin(LineTable& table, std::vector<float>& gradientList, const std::vect
     if (connected == 0) break;
   }
 
-  table.compact([&](int k) { return !LineTable::isZeroed(table[k]); },
-                [&](int keep, int k) {
-                  gradientList[static_cast<std::size_t>(keep)] = gradientList[static_cast<std::size_t>(k)];
-                });
+  // Back into the table: grown lines with their new end points, removed
+  // ones zeroed.
+  if (total > 0) {
+    for (auto [first, last] : groups) {
+      for (int p = first; p <= last; ++p) {
+        const Ends& e = lines[static_cast<std::size_t>(p)];
+        LineRecord& r = table[slotAt(p)];
+        r.x1 = e.x1;
+        r.y1 = e.y1;
+        r.x2 = e.x2;
+        r.y2 = e.y2;
+      }
+    }
+  }
+  lines.reset();
+
+  if (gradientList != nullptr) {
+    table.compact([&](int k) { return !LineTable::isZeroed(table[k]); },
+                  [&](int keep, int k) {
+                    (*gradientList)[static_cast<std::size_t>(keep)] = (*gradientList)[static_cast<std::size_t>(k)];
+                  });
+  } else {
+    table.compact([&](int k) { return !LineTable::isZeroed(table[k]); });
+  }
   return total;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/console.h"
+#include "vectrim/line_sort.h"
 #include "vectrim/line_table.h"
 
 namespace hpgl::vectrim {
@@ -24,6 +25,10 @@ bool mergeInto(LineTable& table, int a, int b);
 // orderList are indexed from 1 (entry 0 unused), one entry per line 1..count.
 int fastJoin(LineTable& table, std::vector<float>& gradientList, const std::vector<int>& orderList,
              float angleThreshold, Console& console);
+// The same on the pass's lines as sorted (gradient, slot) entries 1..count;
+// `gradientList`, when given, is compacted along with the table.
+int fastJoin(LineTable& table, const std::vector<GradientEntry>& sorted, float angleThreshold, Console& console,
+             std::vector<float>* gradientList = nullptr);
 int slowJoin(LineTable& table, std::vector<float>& gradientList, float angleThreshold, Console& console);
 
 }  // namespace hpgl::vectrim

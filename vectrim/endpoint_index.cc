@@ -76,6 +76,10 @@ void EndpointIndex::reset(int first, int last) {
   added_ = 0;
   pendingFirst_ = pendingCount_ = 0;
   std::size_t span = last >= first ? static_cast<std::size_t>(last - first + 1) : 0;
+  // The lists of the last build are given back before the hash is made,
+  // so that the two never take memory at once.
+  if (starts_.positions_.capacity() > kKeptHashCells) starts_ = PointLists();
+  if (ends_.positions_.capacity() > kKeptHashCells) ends_ = PointLists();
   startPoint_.assign(span, kNone);
   endPoint_.assign(span, kNone);
   // Two keys per line, the table at most two thirds full.
@@ -112,10 +116,10 @@ int EndpointIndex::pointNumber(std::uint64_t key) {
 // On a large table nearly every first probe misses the cache. The lines
 // entered wait in a short queue while their cells are fetched ahead, and
 // are numbered in the order they came.
-void EndpointIndex::add(int position, const LineRecord& line) {
+void EndpointIndex::add(int position, float x1, float y1, float x2, float y2) {
   if (pendingCount_ == kAhead) enterOldest();
   Pending& p = pending_[(pendingFirst_ + pendingCount_) % kAhead];
-  p = Pending{position, pointKey(line.x1, line.y1), pointKey(line.x2, line.y2)};
+  p = Pending{position, pointKey(x1, y1), pointKey(x2, y2)};
   __builtin_prefetch(&hashCells_[firstCell(hashOf(p.start))]);
   __builtin_prefetch(&hashCells_[firstCell(hashOf(p.end))]);
   ++pendingCount_;
@@ -131,7 +135,7 @@ void EndpointIndex::enterOldest() {
 }
 
 void EndpointIndex::fillLists(PointLists& lists, const std::vector<int>& pointOf, const float* gradientOf) {
-  const std::size_t points = pointKeys_.size();
+  const std::size_t points = points_;
   // begin_ first counts, then ends of the lists; filling from the highest
   // position down leaves it at the starts, with every list ascending.
   lists.begin_.assign(points + 1, 0);
@@ -153,8 +157,9 @@ void EndpointIndex::fillLists(PointLists& lists, const std::vector<int>& pointOf
   for (int e = 0; e <= added_; ++e) lists.nextPresent_[static_cast<std::size_t>(e)] = e;
 
   lists.longLists_.clear();
-  lists.byGradient_.clear();
   lists.sortedGradients_.clear();
+  lists.sortedPositions_.clear();
+  lists.gradientRank_.clear();
   if (gradientOf == nullptr) return;
   for (std::size_t point = 0; point < points; ++point) {
     int first = lists.begin_[point];
@@ -167,20 +172,26 @@ void EndpointIndex::fillLists(PointLists& lists, const std::vector<int>& pointOf
       byGradient_.emplace_back(std::isnan(g) ? std::numeric_limits<float>::infinity() : g, e);
     }
     std::sort(byGradient_.begin(), byGradient_.end());
-    lists.longLists_.push_back({static_cast<int>(point), static_cast<int>(lists.byGradient_.size())});
+    lists.longLists_.push_back({static_cast<int>(point), static_cast<int>(lists.sortedPositions_.size())});
+    const std::size_t offset = lists.sortedPositions_.size();
+    lists.gradientRank_.resize(offset + static_cast<std::size_t>(end - first));
     for (const auto& [g, e] : byGradient_) {
-      lists.byGradient_.push_back(e);
-      lists.sortedGradients_.push_back(gradientOf[lists.positions_[static_cast<std::size_t>(e)]]);
+      lists.gradientRank_[offset + static_cast<std::size_t>(e - first)] = static_cast<int>(lists.sortedPositions_.size());
+      const int position = lists.positions_[static_cast<std::size_t>(e)];
+      lists.sortedGradients_.push_back(gradientOf[position]);
+      lists.sortedPositions_.push_back(position);
     }
   }
 }
 
 void EndpointIndex::build(const float* gradientOf) {
   while (pendingCount_ > 0) enterOldest();
+  points_ = pointKeys_.size();
+  // The numbering is done: its memory goes before the lists take theirs.
   if (hashCells_.size() > kKeptHashCells) std::vector<HashCell>().swap(hashCells_);
+  if (pointKeys_.capacity() > kKeptHashCells) std::vector<std::uint64_t>().swap(pointKeys_);
   fillLists(starts_, startPoint_, gradientOf);
   fillLists(ends_, endPoint_, gradientOf);
-  if (pointKeys_.capacity() > kKeptHashCells) std::vector<std::uint64_t>().swap(pointKeys_);
 }
 
 void EndpointIndex::remove(int position) {
@@ -189,8 +200,15 @@ void EndpointIndex::remove(int position) {
     if (point == kNone) continue;
     int e = lists->entryOf(point, position);
     if (e < lists->begin_[static_cast<std::size_t>(point) + 1] &&
-        lists->positions_[static_cast<std::size_t>(e)] == position && lists->isPresent(e))
+        lists->positions_[static_cast<std::size_t>(e)] == position && lists->isPresent(e)) {
       lists->nextPresent_[static_cast<std::size_t>(e)] = e + 1;
+      const int length = lists->entries(point);
+      if (length > PointLists::kLongList && !lists->longLists_.empty()) {
+        const PointLists::LongList* list = lists->longList(point);
+        const int rank = lists->gradientRank_[static_cast<std::size_t>(list->offset + e - lists->begin_[static_cast<std::size_t>(point)])];
+        lists->sortedPositions_[static_cast<std::size_t>(rank)] = PointLists::kRemoved;
+      }
+    }
   }
 }
 

@@ -11,7 +11,9 @@
 // a line of nearly the same gradient need not pass every ray.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -60,8 +62,8 @@ class EndpointIndex {
     friend class EndpointIndex;
     // Lists longer than this are also kept in gradient order.
     static constexpr int kLongList = 48;
-    // A long list in gradient order: its entries and their gradients from
-    // `offset` on in byGradient_ and sortedGradients_.
+    // A long list in gradient order: from `offset` on in sortedGradients_
+    // and sortedPositions_.
     struct LongList {
       int point, offset;
     };
@@ -73,15 +75,23 @@ class EndpointIndex {
     std::vector<int> positions_;    // all lists, one after the other
     std::vector<int> nextPresent_;  // the entry itself while present; one sentinel behind the end
     std::vector<LongList> longLists_;     // ascending point
-    std::vector<int> byGradient_;         // the long lists' entries in ascending gradient
-    std::vector<float> sortedGradients_;  // their gradients, in the same order
+    // The long lists' entries in ascending gradient: their gradients, and
+    // their positions (kRemoved once removed).
+    std::vector<float> sortedGradients_;
+    std::vector<int> sortedPositions_;
+    // By long list, its entries in list order: where each stands in
+    // gradient order.
+    std::vector<int> gradientRank_;
+    std::vector<int> candidates_;  // scratch of firstAcceptedNear
+    static constexpr int kRemoved = std::numeric_limits<int>::min();
   };
 
   // Empties the index for positions first..last; storage is kept for reuse.
   void reset(int first, int last);
   // Enters the line at `position` (first..last, each at most once, in any
   // order). Call build() after the last one.
-  void add(int position, const LineRecord& line);
+  void add(int position, float x1, float y1, float x2, float y2);
+  void add(int position, const LineRecord& line) { add(position, line.x1, line.y1, line.x2, line.y2); }
   // `gradientOf`, indexed by position, is needed only for
   // firstAcceptedNear.
   void build(const float* gradientOf = nullptr);
@@ -113,6 +123,7 @@ class EndpointIndex {
   };
   std::vector<HashCell> hashCells_;
   std::vector<std::uint64_t> pointKeys_;    // by point number
+  std::size_t points_ = 0;                  // how many there are
   struct Pending {
     int position;
     std::uint64_t start, end;
@@ -153,14 +164,24 @@ int EndpointIndex::PointLists::firstAcceptedNear(int point, int after, int below
       return firstAccepted(point, after, below, accept);
     ++stretch;
   }
-  int best = below;
+  // The stretch's positions lie side by side, removed ones marked: only
+  // the candidates that could be the answer are looked at, lowest first,
+  // so that usually one line of the table is read instead of each
+  // candidate's.
+  std::vector<int>& candidates = candidates_;
+  candidates.clear();
   for (int k = stretchBegin; k < stretchBegin + stretch; ++k) {
-    int e = byGradient_[static_cast<std::size_t>(k)];
-    int p = position(e);
-    if (!isPresent(e) || p <= after || (best != kNone && p >= best)) continue;
-    if (accept(p)) best = p;
+    int p = sortedPositions_[static_cast<std::size_t>(k)];
+    if (p > after && (below == kNone || p < below)) candidates.push_back(p);
   }
-  return best;
+  // Usually the lowest candidate passes.
+  while (!candidates.empty()) {
+    auto lowest = std::min_element(candidates.begin(), candidates.end());
+    if (accept(*lowest)) return *lowest;
+    *lowest = candidates.back();
+    candidates.pop_back();
+  }
+  return below;
 }
 
 }  // namespace hpgl::vectrim

@@ -44,10 +44,7 @@ struct Range {
   int leastCount, greatestCount;
 };
 
-struct Entry {
-  float key;
-  int slot;
-};
+using Entry = GradientEntry;
 
 class GradientSorter {
  public:
@@ -232,6 +229,13 @@ void sortByGradient(std::vector<int>& orderList, const std::vector<float>& gradi
     int slot = orderList[static_cast<std::size_t>(p)];
     entries[static_cast<std::size_t>(p)] = Entry{gradientList[static_cast<std::size_t>(slot)], slot};
   }
+  sortByGradient(entries, lo, hi, state, console, stackLimit);
+  for (int p = lo; p <= hi; ++p) orderList[static_cast<std::size_t>(p)] = entries[static_cast<std::size_t>(p)].slot;
+}
+
+void sortByGradient(std::vector<Entry>& entries, int lo, int hi, SortState& state, Console& console,
+                    int stackLimit) {
+  if (lo >= hi) return;
   GradientSorter sorter(entries, state, stackLimit);
   // The dots are written together: the whole sort takes milliseconds, and
   // a failure still shows the dots counted up to it.
@@ -241,7 +245,6 @@ void sortByGradient(std::vector<int>& orderList, const std::vector<float>& gradi
     if (sorter.pendingDots() > 0) console.text(std::string(static_cast<std::size_t>(sorter.pendingDots()), '.'));
     raiseFailure(kSortOutOfStack);
   }
-  for (int p = lo; p <= hi; ++p) orderList[static_cast<std::size_t>(p)] = entries[static_cast<std::size_t>(p)].slot;
   if (sorter.pendingDots() > 0) console.text(std::string(static_cast<std::size_t>(sorter.pendingDots()), '.'));
 }
 

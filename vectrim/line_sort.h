@@ -19,6 +19,12 @@ struct SortState {
   double nextRandom();
 };
 
+// A position of the sort: the gradient of a line beside its slot.
+struct GradientEntry {
+  float key;
+  int slot;
+};
+
 // Failure raised when the sort would run out of stack.
 inline constexpr int kSortOutOfStack = 100;
 
@@ -37,5 +43,12 @@ inline constexpr int kSortStackLimit = 64;
 // The same with a smaller limit, so that the guard can be tried out.
 void sortByGradient(std::vector<int>& orderList, const std::vector<float>& gradientList, int lo, int hi,
                     SortState& state, Console& console, int stackLimit);
+
+// The same permutation, draws and dots on entries that carry their keys:
+// sorts positions lo..hi of `entries` (entry 0 unused) by key. The pass
+// keeps the keys beside the slots afterwards, so that the joining reads
+// both in gradient order without looking anything up.
+void sortByGradient(std::vector<GradientEntry>& entries, int lo, int hi, SortState& state, Console& console,
+                    int stackLimit = kSortStackLimit);
 
 }  // namespace hpgl::vectrim

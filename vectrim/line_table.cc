@@ -111,9 +111,7 @@ float LineTable::gradient(int slot) const {
 
 float LineTable::squaredLength(int slot) const {
   const LineRecord& r = (*this)[slot];
-  double dx = static_cast<double>(r.x2) - static_cast<double>(r.x1);
-  double dy = static_cast<double>(r.y2) - static_cast<double>(r.y1);
-  return static_cast<float>(dx * dx + dy * dy);
+  return squaredLengthOf(r.x1, r.y1, r.x2, r.y2);
 }
 
 }  // namespace hpgl::vectrim

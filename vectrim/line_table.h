@@ -28,6 +28,14 @@ struct LineRecord {
 // 180 / pi held as a 32-bit float, computed as 45 / atan(1).
 float degreesPerRadian();
 
+// (x2 - x1)^2 + (y2 - y1)^2 rounded to a 32-bit float: the one length
+// measure by which lines are compared.
+inline float squaredLengthOf(float x1, float y1, float x2, float y2) {
+  double dx = static_cast<double>(x2) - static_cast<double>(x1);
+  double dy = static_cast<double>(y2) - static_cast<double>(y1);
+  return static_cast<float>(dx * dx + dy * dy);
+}
+
 class LineTable {
  public:
   static constexpr int kInitialCapacity = 3000;

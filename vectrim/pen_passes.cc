@@ -62,25 +62,25 @@ void retire(LineTable& table, int m, int remaining) {
 // Sorts and joins lines 1..count; returns the number connected.
 int join(LineTable& table, const OptimizerOptions& options, SortState& sortState, Console& console) {
   const int n = table.count;
-  std::vector<float> gradientList(at(n) + 1, 0.0f);
-  for (int k = 1; k <= n; ++k) gradientList[at(k)] = table.gradient(k);
-  int connected;
   if (options.fastJoining) {
-    std::vector<int> orderList(at(n) + 1, 0);
-    for (int p = 1; p <= n; ++p) orderList[at(p)] = p;
+    // The gradients go straight beside their slots: the sort and the
+    // joining read them in gradient order, and no separate gradient or
+    // order list is needed.
+    std::vector<GradientEntry> sorted(at(n) + 1);
+    for (int k = 1; k <= n; ++k) sorted[at(k)] = GradientEntry{table.gradient(k), k};
     console.lineBreak();
     console.text("Sorting");
     sortState.callCounter = 0;
-    sortByGradient(orderList, gradientList, 1, n, sortState, console);
+    sortByGradient(sorted, 1, n, sortState, console);
     console.lineBreak();
     console.line("Connecting Lines");
-    connected = fastJoin(table, gradientList, orderList, options.angleThreshold, console);
-  } else {
-    console.lineBreak();
-    console.line("Connecting Lines");
-    connected = slowJoin(table, gradientList, options.angleThreshold, console);
+    return fastJoin(table, sorted, options.angleThreshold, console);
   }
-  return connected;
+  std::vector<float> gradientList(at(n) + 1, 0.0f);
+  for (int k = 1; k <= n; ++k) gradientList[at(k)] = table.gradient(k);
+  console.lineBreak();
+  console.line("Connecting Lines");
+  return slowJoin(table, gradientList, options.angleThreshold, console);
 }
 
 // /O: lines 1..count of the group of line type `type` and the pass's dots
