@@ -1,18 +1,20 @@
 // The travel-saving order: see travel_order.h.
 //
-// The ends of the chains live in a k-d tree held implicitly in one array
-// (each range's middle entry splits it, by x and y in turn), with a count
-// of the ends not yet drawn per subtree, so that a nearest-end search
-// skips drawn parts of the drawing and stays logarithmic to the last line.
-// Ties in distance go to the lower end number, so the order depends on
-// nothing but the table.
+// Line ends and chain ends are bucketed into a uniform grid of about two
+// ends per cell (a counting sort by cell, then each cell's few ends sorted
+// by place), so that the ends at one place form one point with its ends in
+// ascending number. The line ends' points give the chains; the chain ends'
+// points are searched ring by ring outward from the pen. Counts of the
+// ends not yet drawn per cell, per block of 8 x 8 cells, per block of 8 x 8
+// blocks and so on let a search whose neighbourhood is drawn already climb
+// a level and cross the emptied part in a few steps, so that the last
+// lines cost no more than the first. Ties in distance go to the lower end
+// number, so the order depends on nothing but the table.
 #include "vectrim/travel_order.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-#include "vectrim/endpoint_index.h"
 
 namespace hpgl::vectrim {
 
@@ -25,180 +27,368 @@ PlotPoint exitPoint(const LineRecord& line, bool reversed) { return entryPoint(l
 
 namespace {
 
-double distance(PlotPoint a, PlotPoint b) { return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y)); }
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+std::size_t at(int k) { return static_cast<std::size_t>(k); }
+double squared(double v) { return v * v; }
+double distance(PlotPoint a, PlotPoint b) { return std::sqrt(squared(a.x - b.x) + squared(a.y - b.y)); }
 
 // What a pen-up move costs the improvement: its length, and for lifting
 // and lowering the pen as much as a move of 10 mm (400 plotter units), so
 // that a move is not split into two shorter ones with a lift more.
 constexpr double kLiftCost = 400;
 double moveCost(double length) { return length > 0 ? length + kLiftCost : 0.0; }
-double squared(double v) { return v * v; }
 
-// The ends of the chains: end e is the start of chain e / 2 when e is even,
-// else its end. Ranges of up to kLeaf ends are leaves, searched through.
-class EndTree {
+// Items (line ends, numbered from 0) in a uniform grid. An item is known
+// by its place in the grid's order (cell by cell, within a cell by x, y and
+// number), so that the data of items near each other lies together. The
+// items at one place form a point; an item may be taken (drawn), which the
+// counts of its point, cell and blocks follow.
+class EndGrid {
  public:
-  explicit EndTree(const std::vector<PlotPoint>& points) {
-    const int ends = static_cast<int>(points.size());
-    items_.resize(static_cast<std::size_t>(ends));
-    for (int e = 0; e < ends; ++e) {
-      const PlotPoint& p = points[static_cast<std::size_t>(e)];
-      items_[static_cast<std::size_t>(e)] = Item{static_cast<float>(p.x), static_cast<float>(p.y), e, 0};
+  explicit EndGrid(const std::vector<PlotPoint>& places) { build(places); }
+
+  int size() const { return static_cast<int>(items_.size()); }
+  int itemAt(int index) const { return items_[at(index)].item; }
+  int indexOf(int item) const { return indexOf_[at(item)]; }
+  int pointAt(int index) const { return items_[at(index)].point; }
+  PlotPoint place(int index) const {
+    const Point& q = points_[at(items_[at(index)].point)];
+    return PlotPoint{static_cast<double>(q.x), static_cast<double>(q.y)};
+  }
+  // A point's items are those at firstIndex(point) up to endIndex(point).
+  int firstIndex(int point) const { return points_[at(point)].first; }
+  int endIndex(int point) const { return points_[at(point) + 1].first; }
+  int aliveAt(int point) const { return points_[at(point)].alive; }
+
+  bool taken(int index) const { return items_[at(index)].taken != 0; }
+  void take(int index) {
+    Entry& entry = items_[at(index)];
+    if (entry.taken) return;
+    entry.taken = 1;
+    Point& point = points_[at(entry.point)];
+    --point.alive;
+    const int cy = point.cell / columns_, cx = point.cell - cy * columns_;
+    for (std::size_t l = 0; l < levels_.size(); ++l) {
+      const int shift = 3 * static_cast<int>(l);
+      Level& level = levels_[l];
+      --level.count[at((cy >> shift) * level.columns + (cx >> shift))];
     }
-    build(0, ends, 0);
-    placeOf_.resize(static_cast<std::size_t>(ends));
-    for (int k = 0; k < ends; ++k) placeOf_[static_cast<std::size_t>(items_[static_cast<std::size_t>(k)].end)] = k;
-    countAlive(0, ends);
-  }
-
-  // The end not yet taken nearest to p (lowest number on ties); -1 when
-  // every end is taken.
-  int nearest(PlotPoint p) const {
-    int best = -1;
-    double bestSquared = std::numeric_limits<double>::infinity();
-    visit(p, [&](int end, double d) {
-      if (d < bestSquared || (d == bestSquared && end < best)) {
-        bestSquared = d;
-        best = end;
-      }
-    }, [&] { return bestSquared; });
-    return best;
-  }
-
-  // Up to `k` ends not yet taken nearest to p, nearest first (lower end
-  // number first at equal distance). `k` is small: the list is kept in
-  // order by insertion, which costs less than a heap where a grid puts many
-  // ends at the same distance.
-  void nearest(PlotPoint p, std::size_t k, std::vector<std::pair<double, int>>& out) const {
-    out.clear();
-    if (k == 0) return;
-    visit(p, [&](int end, double d) {
-      const std::pair<double, int> candidate{d, end};
-      if (out.size() == k) {
-        if (!(candidate < out.back())) return;
-        out.pop_back();
-      }
-      auto at = out.end();
-      while (at != out.begin() && candidate < *(at - 1)) --at;
-      out.insert(at, candidate);
-    }, [&] { return out.size() < k ? std::numeric_limits<double>::infinity() : out.back().first; });
-  }
-
-  void take(int end) {
-    const int place = placeOf_[static_cast<std::size_t>(end)];
-    if (items_[static_cast<std::size_t>(place)].taken()) return;
-    int lo = 0, hi = static_cast<int>(items_.size());
-    while (hi - lo > kLeaf) {
-      int mid = lo + (hi - lo) / 2;
-      --items_[static_cast<std::size_t>(mid)].alive;
-      if (mid == place) break;
-      if (place < mid)
-        hi = mid;
-      else
-        lo = mid + 1;
-    }
-    if (hi - lo <= kLeaf) --items_[static_cast<std::size_t>(lo)].alive;
-    Item& item = items_[static_cast<std::size_t>(place)];
-    item.end = ~item.end;
   }
 
   void takeAllBack() {
-    for (Item& item : items_) {
-      if (item.taken()) item.end = ~item.end;
+    for (Entry& entry : items_) entry.taken = 0;
+    for (std::size_t p = 0; p + 1 < points_.size(); ++p) {
+      points_[p].alive = points_[p + 1].first - points_[p].first;
+      points_[p].cursor = points_[p].first;
     }
-    countAlive(0, static_cast<int>(items_.size()));
+    countLevels();
   }
+
+  // The first item of `point` not taken (the lowest in number); -1 when
+  // all are.
+  int firstAliveIndex(int point) {
+    Point& q = points_[at(point)];
+    int k = q.cursor;
+    const int end = points_[at(point) + 1].first;
+    while (k < end && items_[at(k)].taken) ++k;
+    q.cursor = k;
+    return k < end ? k : -1;
+  }
+
+  // The item not taken nearest to p (lowest number on ties), as its place
+  // in the grid; -1 when every item is taken.
+  int nearest(PlotPoint p) {
+    int best = -1, bestItem = 0;
+    double bestSquared = kInfinity;
+    search(
+        p,
+        [&](int point) {
+          const double d = squaredDistanceTo(p, point);
+          const int index = firstAliveIndex(point), item = items_[at(index)].item;
+          if (best < 0 || d < bestSquared || (d == bestSquared && item < bestItem)) {
+            best = index;
+            bestItem = item;
+            bestSquared = d;
+          }
+        },
+        [&] { return best < 0 ? kInfinity : bestSquared; });
+    return best;
+  }
+
+  struct Near {
+    double squared;
+    int item, index;
+    bool operator<(const Near& other) const {
+      return squared < other.squared || (squared == other.squared && item < other.item);
+    }
+  };
+  // Up to `k` items not taken nearest to p, nearest first (lower number
+  // first at equal distance). `k` is small: the list is kept in order by
+  // insertion.
+  void nearest(PlotPoint p, std::size_t k, std::vector<Near>& out, int rings = std::numeric_limits<int>::max()) {
+    out.clear();
+    if (k == 0) return;
+    search(
+        p,
+        [&](int point) {
+          const double d = squaredDistanceTo(p, point);
+          for (int index = firstAliveIndex(point); index < points_[at(point) + 1].first; ++index) {
+            const Entry& entry = items_[at(index)];
+            if (entry.taken) continue;
+            const Near candidate{d, entry.item, index};
+            if (out.size() == k) {
+              // The point's later items have higher numbers.
+              if (!(candidate < out.back())) break;
+              out.pop_back();
+            }
+            auto place = out.end();
+            while (place != out.begin() && candidate < *(place - 1)) --place;
+            out.insert(place, candidate);
+          }
+        },
+        [&] { return out.size() < k ? kInfinity : out.back().squared; }, rings);
+  }
+
+  // Cells and points looked at by the searches so far.
+  std::int64_t work() const { return work_; }
 
  private:
-  static constexpr int kLeaf = 8;
-  // `alive` is the count of the ends not taken in the range whose middle
-  // (or, for a leaf, whose start) the item is, kept beside the point so
-  // that a search reads one place per step.
-  // A taken end is kept as ~end.
-  struct Item {
-    float x, y;
-    int end;
-    int alive;
-    bool taken() const { return end < 0; }
+  struct Entry {
+    int item, point;
+    char taken;
   };
+  // One more at the end holds the end of the last point's items.
+  struct Point {
+    float x, y;
+    int first;   // its first item's place
+    int alive;   // its items not taken
+    int cursor;  // no item before it is alive
+    int cell;
+  };
+  // A level of counts: level l counts the items not taken per block of
+  // 8^l x 8^l cells (level 0: per cell).
+  struct Level {
+    int columns, rows;
+    std::vector<int> count;
+  };
+  // A search that finds nothing within this many rings of a level goes on
+  // a level up.
+  static constexpr int kRingsPerLevel = 3;
 
-  void build(int lo, int hi, int depth) {
-    while (hi - lo > kLeaf) {
-      int mid = lo + (hi - lo) / 2;
-      // Equal keys may fall on either side; the result is still the same
-      // for the same input.
-      if (depth % 2 == 0)
-        std::nth_element(items_.begin() + lo, items_.begin() + mid, items_.begin() + hi,
-                         [](const Item& a, const Item& b) { return a.x < b.x; });
-      else
-        std::nth_element(items_.begin() + lo, items_.begin() + mid, items_.begin() + hi,
-                         [](const Item& a, const Item& b) { return a.y < b.y; });
-      build(lo, mid, depth + 1);
-      lo = mid + 1;
-      ++depth;
-    }
+  double squaredDistanceTo(PlotPoint p, int point) const {
+    const Point& q = points_[at(point)];
+    const double d = squared(p.x - static_cast<double>(q.x)) + squared(p.y - static_cast<double>(q.y));
+    return d <= kInfinity ? d : kInfinity;
   }
 
-  // The count of a range stands at its middle, that of a leaf at its start.
-  int countAlive(int lo, int hi) {
-    if (lo >= hi) return 0;
-    if (hi - lo <= kLeaf) {
-      items_[static_cast<std::size_t>(lo)].alive = hi - lo;
-      return hi - lo;
-    }
-    int mid = lo + (hi - lo) / 2;
-    int n = 1 + countAlive(lo, mid) + countAlive(mid + 1, hi);
-    items_[static_cast<std::size_t>(mid)].alive = n;
-    return n;
+  int columnOf(double x) const { return indexOf((x - x0_) * inverse_, columns_); }
+  int rowOf(double y) const { return indexOf((y - y0_) * inverse_, rows_); }
+  static int indexOf(double t, int count) {
+    if (!(t >= 0)) return 0;
+    if (t >= static_cast<double>(count - 1)) return count - 1;
+    return static_cast<int>(t);
   }
 
-  // Calls found(end, squared distance) for the ends not yet taken, pruning
-  // subtrees that lie farther than bound() (a squared distance).
-  template <typename Found, typename Bound>
-  void visit(PlotPoint p, Found&& found, Bound&& bound) const {
-    struct Range {
-      int lo, hi, depth;
-      double planeSquared;
-    };
-    Range stack[128];
-    int top = 0;
-    auto offer = [&](const Item& item) {
-      if (item.taken()) return;
-      double d = squared(static_cast<double>(item.x) - p.x) + squared(static_cast<double>(item.y) - p.y);
-      if (d <= bound()) found(item.end, d);
-    };
-    stack[top++] = Range{0, static_cast<int>(items_.size()), 0, 0.0};
-    while (top > 0) {
-      Range r = stack[--top];
-      if (r.lo >= r.hi || r.planeSquared > bound()) continue;
-      if (r.hi - r.lo <= kLeaf) {
-        if (items_[static_cast<std::size_t>(r.lo)].alive == 0) continue;
-        for (int k = r.lo; k < r.hi; ++k) offer(items_[static_cast<std::size_t>(k)]);
-        continue;
+  void build(const std::vector<PlotPoint>& places) {
+    const int n = static_cast<int>(places.size());
+    double minX = kInfinity, minY = kInfinity, maxX = -kInfinity, maxY = -kInfinity;
+    for (const PlotPoint& p : places) {
+      minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+      minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+    }
+    if (n == 0) minX = minY = maxX = maxY = 0;
+    x0_ = minX;
+    y0_ = minY;
+    x1_ = maxX;
+    y1_ = maxY;
+    // About two items per cell where they spread evenly; at least as wide
+    // as the drawing's length over the cells, so that a thin drawing gets
+    // no more cells than items.
+    const double cells = std::max(1.0, n / 2.0), width = maxX - minX, height = maxY - minY;
+    double size = std::max(std::sqrt(width * height / cells), std::max(width, height) / cells);
+    if (!(size > 0 && size < kInfinity)) size = 1;
+    size_ = size;
+    inverse_ = 1 / size;
+    columns_ = static_cast<int>(std::min(width / size, cells)) + 1;
+    rows_ = static_cast<int>(std::min(height / size, cells)) + 1;
+    const int cellCount = columns_ * rows_;
+
+    // Counting sort by cell, of the items with their places, so that the
+    // sort within a cell reads nothing elsewhere.
+    struct Placed {
+      float x, y;
+      int item;
+      bool operator<(const Placed& o) const {
+        return x < o.x || (x == o.x && (y < o.y || (y == o.y && item < o.item)));
       }
-      int mid = r.lo + (r.hi - r.lo) / 2;
-      const Item& item = items_[static_cast<std::size_t>(mid)];
-      if (item.alive == 0) continue;
-      offer(item);
-      double offset = r.depth % 2 == 0 ? p.x - static_cast<double>(item.x) : p.y - static_cast<double>(item.y);
-      Range left{r.lo, mid, r.depth + 1, r.planeSquared}, right{mid + 1, r.hi, r.depth + 1, r.planeSquared};
-      // The far side only holds ends at least |offset| away; it is left
-      // out at once when the bound already rules it out.
-      const double farSquared = std::max(r.planeSquared, squared(offset));
-      if (offset < 0) {
-        right.planeSquared = farSquared;
-        if (farSquared <= bound()) stack[top++] = right;
-        stack[top++] = left;
+    };
+    std::vector<int> cellOf(at(n));
+    std::vector<int> cellFirst(at(cellCount) + 1, 0);
+    for (int i = 0; i < n; ++i) {
+      const PlotPoint& p = places[at(i)];
+      const int cell = rowOf(p.y) * columns_ + columnOf(p.x);
+      cellOf[at(i)] = cell;
+      ++cellFirst[at(cell) + 1];
+    }
+    for (std::size_t c = 1; c < cellFirst.size(); ++c) cellFirst[c] += cellFirst[c - 1];
+    std::vector<Placed> placed(at(n));
+    {
+      std::vector<int> fill(cellFirst.begin(), cellFirst.end() - 1);
+      for (int i = 0; i < n; ++i) {
+        const PlotPoint& p = places[at(i)];
+        placed[at(fill[at(cellOf[at(i)])]++)] = Placed{static_cast<float>(p.x), static_cast<float>(p.y), i};
+      }
+    }
+    items_.resize(at(n));
+    indexOf_.resize(at(n));
+    points_.reserve(at(n) + 1);
+    cellPoint_.assign(at(cellCount) + 1, 0);
+    for (int c = 0; c < cellCount; ++c) {
+      const auto first = placed.begin() + cellFirst[at(c)], last = placed.begin() + cellFirst[at(c) + 1];
+      if (last - first <= 16) {
+        for (auto i = first + 1; i < last; ++i) {
+          const Placed item = *i;
+          auto j = i;
+          for (; j > first && item < *(j - 1); --j) *j = *(j - 1);
+          *j = item;
+        }
       } else {
-        left.planeSquared = farSquared;
-        if (farSquared <= bound()) stack[top++] = left;
-        stack[top++] = right;
+        std::sort(first, last);
+      }
+      cellPoint_[at(c)] = static_cast<int>(points_.size());
+      for (auto i = first; i < last; ++i) {
+        const int index = static_cast<int>(i - placed.begin());
+        if (i == first || i->x != (i - 1)->x || i->y != (i - 1)->y)
+          points_.push_back(Point{i->x, i->y, index, 0, 0, c});
+        items_[at(index)] = Entry{i->item, static_cast<int>(points_.size()) - 1, 0};
+        indexOf_[at(i->item)] = index;
+      }
+    }
+    cellPoint_[at(cellCount)] = static_cast<int>(points_.size());
+    points_.push_back(Point{0, 0, n, 0, 0, 0});
+    for (int columns = columns_, rows = rows_;;) {
+      levels_.push_back(Level{columns, rows, std::vector<int>(at(columns) * at(rows), 0)});
+      if (at(columns) * at(rows) <= 64) break;
+      columns = (columns + 7) / 8;
+      rows = (rows + 7) / 8;
+    }
+    takeAllBack();
+  }
+
+  void countLevels() {
+    std::fill(levels_[0].count.begin(), levels_[0].count.end(), 0);
+    for (std::size_t p = 0; p + 1 < points_.size(); ++p) levels_[0].count[at(points_[p].cell)] += points_[p].alive;
+    for (std::size_t l = 1; l < levels_.size(); ++l) {
+      Level &level = levels_[l], &below = levels_[l - 1];
+      std::fill(level.count.begin(), level.count.end(), 0);
+      for (int y = 0; y < below.rows; ++y) {
+        for (int x = 0; x < below.columns; ++x)
+          level.count[at((y >> 3) * level.columns + (x >> 3))] += below.count[at(y * below.columns + x)];
       }
     }
   }
 
-  std::vector<Item> items_;
-  std::vector<int> placeOf_;  // by end
+  // The least squared distance from p (inside the grid's box) to the cells
+  // of columns lo..hi - 1 and rows bottom..top - 1, a little less so that
+  // rounding never hides a nearer point.
+  double boxSquared(double px, double py, int lo, int hi, int bottom, int top) const {
+    const double left = x0_ + lo * size_, right = x0_ + hi * size_;
+    const double low = y0_ + bottom * size_, high = y0_ + top * size_;
+    const double dx = std::max({0.0, left - px, px - right}), dy = std::max({0.0, low - py, py - high});
+    const double margin = 1e-6 * size_;
+    return squared(std::max(0.0, dx - margin)) + squared(std::max(0.0, dy - margin));
+  }
+
+  // Calls visit(point) for points with items not taken, ring by ring around
+  // p, until the rings left lie farther than bound() (a squared distance).
+  template <typename Visit, typename Bound>
+  void search(PlotPoint p, Visit&& visit, Bound&& bound, int ringLimit = std::numeric_limits<int>::max()) {
+    // Bounds are measured from p moved into the grid's box: no point of
+    // the box is nearer to p than to that place.
+    const double px = std::clamp(p.x, x0_, x1_), py = std::clamp(p.y, y0_, y1_);
+    const int cx = columnOf(px), cy = rowOf(py);
+    for (std::size_t l = 0; l < levels_.size(); ++l) {
+      const int shift = 3 * static_cast<int>(l);
+      const Level& level = levels_[l];
+      const int ux = cx >> shift, uy = cy >> shift;
+      const int rings = std::min(ringLimit, std::max({ux, level.columns - 1 - ux, uy, level.rows - 1 - uy}));
+      bool climb = false;
+      for (int r = 0; r <= rings; ++r) {
+        if (r > 0) {
+          // Ring r lies outside the square of the rings within it.
+          const double inner = ringSquared(px, py, ux, uy, r, shift, level);
+          if (inner > bound()) return;
+          if (r > kRingsPerLevel && l + 1 < levels_.size() && bound() == kInfinity && ringLimit > r) {
+            climb = true;
+            break;
+          }
+        }
+        const int xLo = std::max(0, ux - r), xHi = std::min(level.columns - 1, ux + r);
+        for (int gy : {uy - r, uy + r}) {
+          if (gy < 0 || gy >= level.rows) continue;
+          for (int gx = xLo; gx <= xHi; ++gx) scan(l, gx, gy, px, py, visit, bound);
+          if (r == 0) break;
+        }
+        if (r == 0) continue;
+        const int yLo = std::max(0, uy - r + 1), yHi = std::min(level.rows - 1, uy + r - 1);
+        for (int gx : {ux - r, ux + r}) {
+          if (gx < 0 || gx >= level.columns) continue;
+          for (int gy = yLo; gy <= yHi; ++gy) scan(l, gx, gy, px, py, visit, bound);
+        }
+      }
+      if (!climb) return;
+    }
+  }
+
+  // The least squared distance from p to a unit of ring r around (ux, uy):
+  // to the outside of the square of units ux - r + 1..ux + r - 1, on the
+  // sides where the grid goes on.
+  double ringSquared(double px, double py, int ux, int uy, int r, int shift, const Level& level) const {
+    double least = kInfinity;
+    const double margin = 1e-6 * size_;
+    auto side = [&](double d) { least = std::min(least, std::max(0.0, d - margin)); };
+    if (ux - r >= 0) side(px - (x0_ + static_cast<double>((ux - r + 1) << shift) * size_));
+    if (ux + r < level.columns) side(x0_ + static_cast<double>((ux + r) << shift) * size_ - px);
+    if (uy - r >= 0) side(py - (y0_ + static_cast<double>((uy - r + 1) << shift) * size_));
+    if (uy + r < level.rows) side(y0_ + static_cast<double>((uy + r) << shift) * size_ - py);
+    return least == kInfinity ? kInfinity : least * least;
+  }
+
+  template <typename Visit, typename Bound>
+  void scan(std::size_t l, int gx, int gy, double px, double py, Visit& visit, Bound& bound) {
+    ++work_;
+    const Level& level = levels_[l];
+    if (level.count[at(gy * level.columns + gx)] == 0) return;
+    if (l == 0) {
+      const int cell = gy * columns_ + gx;
+      for (int point = cellPoint_[at(cell)]; point < cellPoint_[at(cell) + 1]; ++point) {
+        if (points_[at(point)].alive == 0) continue;
+        ++work_;
+        visit(point);
+      }
+      return;
+    }
+    const Level& below = levels_[l - 1];
+    const int shift = 3 * static_cast<int>(l - 1);
+    const int xEnd = std::min(below.columns, (gx + 1) * 8), yEnd = std::min(below.rows, (gy + 1) * 8);
+    for (int y = gy * 8; y < yEnd; ++y) {
+      for (int x = gx * 8; x < xEnd; ++x) {
+        if (below.count[at(y * below.columns + x)] == 0) continue;
+        if (boxSquared(px, py, x << shift, (x + 1) << shift, y << shift, (y + 1) << shift) > bound()) continue;
+        scan(l - 1, x, y, px, py, visit, bound);
+      }
+    }
+  }
+
+  double x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0, size_ = 1, inverse_ = 1;
+  int columns_ = 1, rows_ = 1;
+  std::vector<Entry> items_;    // in the grid's order
+  std::vector<int> indexOf_;    // by item, its place in items_
+  std::vector<Point> points_;   // cell by cell
+  std::vector<int> cellPoint_;  // by cell, its first point; one more at the end
+  std::vector<Level> levels_;
+  std::int64_t work_ = 0;
 };
 
 // Chains: the pass's lines cut into maximal paths through points where
@@ -238,210 +428,170 @@ struct Chains {
       }
     }
   }
-
- private:
-  static std::size_t at(int k) { return static_cast<std::size_t>(k); }
 };
 
-// The ends that the greedy step may enter a chain at: the two ends of an
-// open chain (`line` -1 for its start, -2 for its end), every point of a
-// loop (`line` the one starting there). A chain's ends are numbered
-// together, from firstEnd[chain] on.
-struct ChainEnds {
-  std::vector<PlotPoint> points;
-  std::vector<int> chain, line;
-  std::vector<int> firstEnd;  // by chain; one more at the end
-};
-
-ChainEnds chainEnds(const LineTable& table, const Chains& chains) {
-  ChainEnds ends;
-  for (int c = 0; c < chains.count(); ++c) {
-    ends.firstEnd.push_back(static_cast<int>(ends.points.size()));
-    if (chains.loop[static_cast<std::size_t>(c)]) {
-      for (int k = 0; k < chains.length(c); ++k) {
-        const OrderedLine& l = chains.line(c, k);
-        ends.points.push_back(entryPoint(table[l.slot], l.reversed));
-        ends.chain.push_back(c);
-        ends.line.push_back(k);
-      }
-    } else {
-      for (int which : {-1, -2}) {
-        ends.points.push_back(which == -1 ? chains.entry(table, c, false) : chains.exit(table, c, false));
-        ends.chain.push_back(c);
-        ends.line.push_back(which);
-      }
-    }
+// The ends of the lines 1..count: item 2 (k - 1) is the start of line k,
+// the next item its end.
+std::vector<PlotPoint> lineEnds(const LineTable& table) {
+  std::vector<PlotPoint> ends;
+  ends.reserve(2 * at(table.count));
+  for (int k = 1; k <= table.count; ++k) {
+    ends.push_back(entryPoint(table[k], false));
+    ends.push_back(exitPoint(table[k], false));
   }
-  ends.firstEnd.push_back(static_cast<int>(ends.points.size()));
   return ends;
 }
 
-// Present lines at a point of the index, counted up to `enough`.
-int linesAt(EndpointIndex& index, int point, int enough) {
-  int found = 0;
-  for (EndpointIndex::PointLists* lists : {&index.starts(), &index.ends()}) {
-    for (int e = lists->find(point, 0); e != EndpointIndex::kNone && found < enough; e = lists->next(point, e))
-      ++found;
-  }
-  return found;
-}
-
-// All lines at a point, while the index has had none removed.
-int linesEntered(EndpointIndex& index, int point) {
-  return index.starts().entries(point) + index.ends().entries(point);
-}
+int entryItem(const OrderedLine& line) { return 2 * (line.slot - 1) + (line.reversed ? 1 : 0); }
+int exitItem(const OrderedLine& line) { return 2 * (line.slot - 1) + (line.reversed ? 0 : 1); }
 
 // With `directed`, a chain only goes on with a line that starts where the
-// last one ends.
-Chains findChains(const LineTable& table, bool directed) {
+// last one ends. `grid` holds the line ends.
+Chains findChains(const LineTable& table, const EndGrid& grid, bool directed) {
   const int n = table.count;
-  EndpointIndex index;
-  index.reset(1, n);
-  for (int k = 1; k <= n; ++k) index.add(k, table[k]);
-  index.build();
-  std::vector<bool> taken(static_cast<std::size_t>(n) + 1, false);
-  // The line other than `slot` at `point` when exactly two meet there and
-  // it is not taken yet, with whether it starts there; 0 otherwise.
+  std::vector<bool> taken(at(n) + 1, false);
+  // The line other than `slot` at `point` when exactly two line ends are
+  // there and that line is not taken yet, with whether it starts there; 0
+  // otherwise.
   auto onlyOther = [&](int point, int slot, bool& startsHere) {
-    if (linesEntered(index, point) != 2) return 0;
-    for (bool starts : {true, false}) {
-      EndpointIndex::PointLists& lists = starts ? index.starts() : index.ends();
-      for (int e = lists.find(point, 0); e != EndpointIndex::kNone; e = lists.next(point, e)) {
-        int other = lists.position(e);
-        if (other != slot && !taken[static_cast<std::size_t>(other)]) {
-          startsHere = starts;
-          return other;
-        }
-        if (other != slot) return 0;
-      }
+    if (grid.endIndex(point) - grid.firstIndex(point) != 2) return 0;
+    for (int index = grid.firstIndex(point); index < grid.endIndex(point); ++index) {
+      const int item = grid.itemAt(index), other = item / 2 + 1;
+      if (other == slot) continue;
+      if (taken[at(other)]) return 0;
+      startsHere = item % 2 == 0;
+      return other;
     }
     return 0;
   };
+  auto startPoint = [&](int slot) { return grid.pointAt(grid.indexOf(2 * (slot - 1))); };
+  auto endPoint = [&](int slot) { return grid.pointAt(grid.indexOf(2 * (slot - 1) + 1)); };
   Chains chains;
-  chains.lines.reserve(static_cast<std::size_t>(n));
+  chains.lines.reserve(at(n));
+  chains.first.reserve(at(n) + 1);
   std::vector<OrderedLine> before;
   for (int s = 1; s <= n; ++s) {
-    if (taken[static_cast<std::size_t>(s)]) continue;
-    taken[static_cast<std::size_t>(s)] = true;
+    if (taken[at(s)]) continue;
+    taken[at(s)] = true;
     chains.first.push_back(static_cast<int>(chains.lines.size()));
     // Backwards from the start point: each line found ends where the chain
     // begins.
     before.clear();
-    int point = index.startPoint(s), slot = s;
+    int point = startPoint(s), slot = s;
     bool startsHere = false;
     while (int other = onlyOther(point, slot, startsHere)) {
       if (directed && startsHere) break;
-      taken[static_cast<std::size_t>(other)] = true;
+      taken[at(other)] = true;
       before.push_back(OrderedLine{other, startsHere});
-      point = startsHere ? index.endPoint(other) : index.startPoint(other);
+      point = startsHere ? endPoint(other) : startPoint(other);
       slot = other;
     }
     chains.lines.insert(chains.lines.end(), before.rbegin(), before.rend());
     chains.lines.push_back(OrderedLine{s, false});
-    point = index.endPoint(s);
+    point = endPoint(s);
     slot = s;
     while (int other = onlyOther(point, slot, startsHere)) {
       if (directed && !startsHere) break;
-      taken[static_cast<std::size_t>(other)] = true;
+      taken[at(other)] = true;
       chains.lines.push_back(OrderedLine{other, !startsHere});
-      point = startsHere ? index.endPoint(other) : index.startPoint(other);
+      point = startsHere ? endPoint(other) : startPoint(other);
       slot = other;
     }
   }
   chains.first.push_back(static_cast<int>(chains.lines.size()));
   const int m = chains.count();
-  chains.loop.assign(static_cast<std::size_t>(m), false);
-  chains.rotation.assign(static_cast<std::size_t>(m), 0);
+  chains.loop.assign(at(m), false);
+  chains.rotation.assign(at(m), 0);
   for (int c = 0; c < m; ++c) {
-    chains.loop[static_cast<std::size_t>(c)] =
-        chains.length(c) >= 2 && chains.entry(table, c, false) == chains.exit(table, c, false);
+    chains.loop[at(c)] = chains.length(c) >= 2 && chains.entry(table, c, false) == chains.exit(table, c, false);
   }
   return chains;
+}
+
+// The line ends that the greedy step may enter a chain at, by their place
+// in the grid: the two ends of an open chain, every point of a loop (the
+// line starting there). The ends within an open chain, and the ends of a
+// loop's lines, are never entered at.
+struct ChainEnds {
+  std::vector<int> chain;     // -1 for an end never entered at
+  std::vector<int> link;      // open chain: the place of its other end; loop: the line starting here
+  std::vector<char> lastEnd;  // open chain: whether this is its end (the chain is drawn reversed from it)
+};
+
+ChainEnds chainEnds(const Chains& chains, const EndGrid& grid) {
+  ChainEnds ends;
+  ends.chain.assign(at(grid.size()), -1);
+  ends.link.assign(at(grid.size()), 0);
+  ends.lastEnd.assign(at(grid.size()), 0);
+  for (int c = 0; c < chains.count(); ++c) {
+    if (chains.loop[at(c)]) {
+      for (int k = 0; k < chains.length(c); ++k) {
+        const int place = grid.indexOf(entryItem(chains.line(c, k)));
+        ends.chain[at(place)] = c;
+        ends.link[at(place)] = k;
+      }
+    } else {
+      const int first = grid.indexOf(entryItem(chains.line(c, 0)));
+      const int last = grid.indexOf(exitItem(chains.line(c, chains.length(c) - 1)));
+      ends.chain[at(first)] = ends.chain[at(last)] = c;
+      ends.link[at(first)] = last;
+      ends.link[at(last)] = first;
+      ends.lastEnd[at(last)] = 1;
+    }
+  }
+  return ends;
 }
 
 // Greedy over the chains: the nearest chain end not yet drawn, from where
 // the pen is. Of the chains that end at that point, one whose far end leads
 // on to a chain not yet drawn is taken first: taking one that ends in a
 // dead end would leave the others there to be reached by a pen-up move.
-std::vector<OrderedLine> greedyOrder(const LineTable& table, Chains& chains, const ChainEnds& ends, EndTree& tree,
-                                     PlotPoint start, bool directed) {
+std::vector<OrderedLine> greedyOrder(Chains& chains, const ChainEnds& ends, EndGrid& grid, PlotPoint start) {
   const int m = chains.count();
-  // The chains as lines from entry to exit, to find them by their ends.
-  EndpointIndex index;
-  index.reset(1, m);
-  for (int c = 0; c < m; ++c) {
-    PlotPoint a = chains.entry(table, c, false), b = chains.exit(table, c, false);
-    index.add(c + 1, LineRecord{static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(b.x),
-                                static_cast<float>(b.y), 1});
-  }
-  index.build();
-  // Whether another chain end shares a point: only those points are ever
-  // asked about, so a drawing whose chains meet nowhere (random strokes)
-  // costs the index nothing in the loop. A chain whose ends meet shares
-  // its point with itself.
-  std::vector<bool> startShared(static_cast<std::size_t>(m) + 1), endShared(static_cast<std::size_t>(m) + 1);
-  for (int c = 1; c <= m; ++c) {
-    startShared[static_cast<std::size_t>(c)] = linesEntered(index, index.startPoint(c)) >= 2;
-    endShared[static_cast<std::size_t>(c)] = linesEntered(index, index.endPoint(c)) >= 2;
-  }
   std::vector<OrderedLine> order;
-  order.reserve(static_cast<std::size_t>(m));
-  PlotPoint at = start;
-  // Without loops every chain has two ends, numbered 2c and 2c + 1, and
-  // the lookups by end (each a cache miss on a large drawing) are spared.
-  const bool openOnly = std::find(chains.loop.begin(), chains.loop.end(), true) == chains.loop.end();
+  order.reserve(at(m));
+  PlotPoint pen = start;
+  // Whether an open chain drawn from the end at `place` ends where another
+  // chain end not yet drawn is.
+  auto leadsOn = [&](int place) {
+    const int far = ends.link[at(place)], farPoint = grid.pointAt(far);
+    const int own = (!grid.taken(place) && grid.pointAt(place) == farPoint) + !grid.taken(far);
+    return grid.aliveAt(farPoint) > own;
+  };
   for (int k = 0; k < m; ++k) {
-    const int nearest = tree.nearest(at);
-    int chain, line;
-    if (openOnly) {
-      chain = nearest / 2 + 1;  // as a position of the index
-      line = -1 - nearest % 2;
-    } else {
-      chain = ends.chain[static_cast<std::size_t>(nearest)] + 1;
-      line = ends.line[static_cast<std::size_t>(nearest)];
-    }
-    bool reversed = line == -2;
-    const bool loop = line >= 0;
-    if (loop) chains.rotation[static_cast<std::size_t>(chain - 1)] = line;
-    auto leadsOn = [&](int c, bool r) {
-      // The chain itself stands in its far point's lists too.
-      if (!(r ? startShared : endShared)[static_cast<std::size_t>(c)]) return false;
-      return linesAt(index, r ? index.startPoint(c) : index.endPoint(c), 2) >= 2;
-    };
-    const bool pointShared = (reversed ? endShared : startShared)[static_cast<std::size_t>(chain)];
-    if (!loop && pointShared && !leadsOn(chain, reversed)) {
-      const int point = reversed ? index.endPoint(chain) : index.startPoint(chain);
+    int place = grid.nearest(pen);
+    int chain = ends.chain[at(place)];
+    if (!chains.loop[at(chain)] && !leadsOn(place)) {
       // A few candidates are enough: where many chains meet (a fan of
       // rays), looking at all of them for every step would be quadratic.
       constexpr int kLookedAt = 8;
-      bool found = false;
-      for (bool fromEnd : {false, true}) {
-        if (fromEnd && directed) break;
-        EndpointIndex::PointLists& lists = fromEnd ? index.ends() : index.starts();
-        int looked = 0;
-        for (int e = lists.find(point, 0); e != EndpointIndex::kNone && !found && looked++ < kLookedAt;
-             e = lists.next(point, e)) {
-          int c = lists.position(e);
-          if (leadsOn(c, fromEnd)) {
-            chain = c;
-            reversed = fromEnd;
-            found = true;
-            // A loop found here is entered at this point, its first.
-            chains.rotation[static_cast<std::size_t>(c - 1)] = 0;
-          }
+      const int point = grid.pointAt(place);
+      int looked = 0;
+      for (int other = grid.firstAliveIndex(point); other < grid.endIndex(point) && looked < kLookedAt; ++other) {
+        const int otherChain = ends.chain[at(other)];
+        if (grid.taken(other) || otherChain == chain) continue;
+        ++looked;
+        // A loop comes back to this point, which leads on to the dead end.
+        if (chains.loop[at(otherChain)] || leadsOn(other)) {
+          place = other;
+          chain = otherChain;
+          break;
         }
       }
     }
-    // A chain's ends hold its entry points: an open chain's start and end,
-    // a loop's point at each line, where it ends too.
-    const int firstEnd = openOnly ? 2 * (chain - 1) : ends.firstEnd[static_cast<std::size_t>(chain - 1)];
-    const int lastEnd = openOnly ? firstEnd + 2 : ends.firstEnd[static_cast<std::size_t>(chain)];
-    for (int e = firstEnd; e < lastEnd; ++e) tree.take(e);
-    if (startShared[static_cast<std::size_t>(chain)] || endShared[static_cast<std::size_t>(chain)]) index.remove(chain);
-    order.push_back(OrderedLine{chain - 1, reversed});
-    const bool isLoop = !openOnly && chains.loop[static_cast<std::size_t>(chain - 1)];
-    at = ends.points[static_cast<std::size_t>(
-        isLoop ? firstEnd + chains.rotation[static_cast<std::size_t>(chain - 1)] : firstEnd + (reversed ? 0 : 1))];
+    bool reversed = false;
+    if (chains.loop[at(chain)]) {
+      chains.rotation[at(chain)] = ends.link[at(place)];
+      for (int line = 0; line < chains.length(chain); ++line)
+        grid.take(grid.indexOf(entryItem(chains.line(chain, line))));
+      pen = grid.place(place);
+    } else {
+      reversed = ends.lastEnd[at(place)] != 0;
+      grid.take(place);
+      grid.take(ends.link[at(place)]);
+      pen = grid.place(ends.link[at(place)]);
+    }
+    order.push_back(OrderedLine{chain, reversed});
   }
   return order;
 }
@@ -452,56 +602,60 @@ std::vector<OrderedLine> greedyOrder(const LineTable& table, Chains& chains, con
 // moves p -> entry(i) and exit(j) -> entry(j + 1) by p -> exit(j) and
 // entry(i) -> entry(j + 1). Moves are taken while they lower the cost and
 // the budget lasts.
-void improveOrder(const LineTable& table, const Chains& chains, const ChainEnds& ends, EndTree& tree,
+void improveOrder(const LineTable& table, const Chains& chains, const ChainEnds& ends, EndGrid& grid,
                   PlotPoint start, std::vector<OrderedLine>& order) {
   const std::size_t m = order.size();
   if (m < 3) return;
   constexpr std::size_t kCandidates = 8;
   constexpr int kRounds = 2;
-  // Work units: a candidate looked at is one, a place moved by a reversal
-  // is one.
-  std::int64_t budget = 40 * static_cast<std::int64_t>(m) + 10000;
+  // Work: a candidate weighed and a place moved by a reversal count one
+  // each.
+  const std::int64_t budget = 40 * static_cast<std::int64_t>(m) + 10000;
+  std::int64_t spent = 0;
   std::vector<int> placeOf(m);
-  for (std::size_t k = 0; k < m; ++k) placeOf[static_cast<std::size_t>(order[k].slot)] = static_cast<int>(k);
+  for (std::size_t k = 0; k < m; ++k) placeOf[at(order[k].slot)] = static_cast<int>(k);
   // The ends of each chain as laid out, looked up for every move.
   std::vector<std::pair<PlotPoint, PlotPoint>> endsOf(m);
   for (std::size_t c = 0; c < m; ++c) {
     endsOf[c] = {chains.entry(table, static_cast<int>(c), false), chains.exit(table, static_cast<int>(c), false)};
   }
   auto entry = [&](std::size_t k) {
-    const auto& e = endsOf[static_cast<std::size_t>(order[k].slot)];
+    const auto& e = endsOf[at(order[k].slot)];
     return order[k].reversed ? e.second : e.first;
   };
   auto exit = [&](std::size_t k) {
-    const auto& e = endsOf[static_cast<std::size_t>(order[k].slot)];
+    const auto& e = endsOf[at(order[k].slot)];
     return order[k].reversed ? e.first : e.second;
   };
-  tree.takeAllBack();
-  std::vector<std::pair<double, int>> near;
-  for (int round = 0; round < kRounds && budget > 0; ++round) {
+  grid.takeAllBack();
+  for (int place = 0; place < grid.size(); ++place) {
+    if (ends.chain[at(place)] < 0) grid.take(place);
+  }
+  std::vector<EndGrid::Near> near;
+  auto left = [&] { return budget - spent; };
+  for (int round = 0; round < kRounds && left() > 0; ++round) {
     bool improved = false;
-    for (std::size_t i = 0; i < m && budget > 0; ++i) {
+    for (std::size_t i = 0; i < m && left() > 0; ++i) {
       const PlotPoint p = i == 0 ? start : exit(i - 1);
       const double into = moveCost(distance(p, entry(i)));
       if (into == 0) continue;
-      tree.nearest(p, kCandidates, near);
-      for (const auto& [d, end] : near) {
-        --budget;
-        const std::size_t j =
-            static_cast<std::size_t>(placeOf[static_cast<std::size_t>(ends.chain[static_cast<std::size_t>(end)])]);
+      grid.nearest(p, kCandidates, near);
+      for (const EndGrid::Near& candidate : near) {
+        ++spent;
+        const std::size_t j = at(placeOf[at(ends.chain[at(candidate.index)])]);
         // The end must be the exit of its chain as it is drawn now.
-        if (j < i || !(ends.points[static_cast<std::size_t>(end)] == exit(j))) continue;
+        if (j < i || !(grid.place(candidate.index) == exit(j))) continue;
         const double before = into + (j + 1 < m ? moveCost(distance(exit(j), entry(j + 1))) : 0.0);
-        const double after =
-            moveCost(std::sqrt(d)) + (j + 1 < m ? moveCost(distance(entry(i), entry(j + 1))) : 0.0);
+        const double after = moveCost(std::sqrt(candidate.squared)) +
+                             (j + 1 < m ? moveCost(distance(entry(i), entry(j + 1))) : 0.0);
         if (before - after <= 1e-9 * (before + 1.0)) continue;
         const std::int64_t length = static_cast<std::int64_t>(j - i + 1);
-        if (length > budget) continue;
-        budget -= length;
+        if (length > left()) continue;
+        spent += length;
         std::reverse(order.begin() + static_cast<std::ptrdiff_t>(i), order.begin() + static_cast<std::ptrdiff_t>(j) + 1);
         for (std::size_t k = i; k <= j; ++k) {
           order[k].reversed = !order[k].reversed;
-          placeOf[static_cast<std::size_t>(order[k].slot)] = static_cast<int>(k);
+          placeOf[at(order[k].slot)] = static_cast<int>(k);
         }
         improved = true;
         break;
@@ -515,18 +669,17 @@ void improveOrder(const LineTable& table, const Chains& chains, const ChainEnds&
 
 std::vector<OrderedLine> travelOrder(const LineTable& table, PlotPoint start, bool reversible) {
   if (table.count <= 0) return {};
-  Chains chains = findChains(table, !reversible);
-  const ChainEnds ends = chainEnds(table, chains);
-  EndTree tree(ends.points);
-  // Open chains that keep their direction are entered at their start only.
-  if (!reversible) {
-    for (std::size_t e = 0; e < ends.points.size(); ++e) {
-      if (ends.line[e] == -2) tree.take(static_cast<int>(e));
-    }
+  EndGrid grid(lineEnds(table));
+  Chains chains = findChains(table, grid, !reversible);
+  const ChainEnds ends = chainEnds(chains, grid);
+  // Ends within chains are never entered at; open chains that keep their
+  // direction are entered at their start only.
+  for (int place = 0; place < grid.size(); ++place) {
+    if (ends.chain[at(place)] < 0 || (!reversible && ends.lastEnd[at(place)])) grid.take(place);
   }
   // Chain numbers stand in `slot` until the chains are laid out as lines.
-  std::vector<OrderedLine> order = greedyOrder(table, chains, ends, tree, start, !reversible);
-  if (reversible) improveOrder(table, chains, ends, tree, start, order);
+  std::vector<OrderedLine> order = greedyOrder(chains, ends, grid, start);
+  if (reversible) improveOrder(table, chains, ends, grid, start, order);
   std::vector<OrderedLine> lines;
   lines.reserve(chains.lines.size());
   for (const OrderedLine& chain : order) chains.layOut(chain.slot, chain.reversed, lines);

@@ -3,9 +3,10 @@
 // pen up. The lines are first cut into chains (paths through points where
 // two lines meet; a closed one may be entered at any of its points). Greedy
 // first (from where the pen is, always the nearest chain end not yet drawn,
-// found in a k-d tree of the ends), then 2-opt moves that reverse a run of
-// the path while they shorten it, within a work budget that depends only
-// on the number of lines, so the same input always gives the same order.
+// found in a grid of the ends), then 2-opt moves that reverse a run of the
+// path while they shorten it, within a work budget counted in steps and
+// set by the number of lines, so the same input always gives the same
+// order.
 #pragma once
 
 #include <cmath>
