@@ -1,15 +1,200 @@
-// Number texts: see number_text.h. printf is used only to obtain the exact
-// decimal expansion (glibc prints it exactly); the rounding to the wanted
-// number of digits is done here, half-up, because printf rounds ties to even.
+// Number texts: see number_text.h. The rounding to the wanted number of
+// digits is done here, half-up on the exact value, because printf rounds
+// ties to even. Most values are rounded with exact 128-bit integer
+// arithmetic; the others take their exact decimal expansion from printf
+// (glibc prints it exactly).
 #include "common/number_text.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace hpgl {
 namespace {
+
+__extension__ typedef unsigned __int128 Wide;
+
+// 10^0 to 10^38, all that fit in 128 bits, and for each the largest
+// factor whose product with it still fits.
+struct WidePowersOfTen {
+  Wide value[39];
+  Wide maxFactor[39];
+  constexpr WidePowersOfTen() : value(), maxFactor() {
+    value[0] = 1;
+    for (int i = 1; i < 39; ++i) value[i] = value[i - 1] * 10;
+    for (int i = 0; i < 39; ++i) maxFactor[i] = ~Wide{0} / value[i];
+  }
+};
+constexpr WidePowersOfTen kWide;
+
+Wide wideDivide(Wide a, Wide b, Wide& remainder) {
+  // Most operands fit in 64 bits, where dividing is one instruction.
+  if ((a >> 64) == 0 && (b >> 64) == 0) {
+    const auto a64 = static_cast<std::uint64_t>(a), b64 = static_cast<std::uint64_t>(b);
+    remainder = a64 % b64;
+    return a64 / b64;
+  }
+  remainder = a % b;
+  return a / b;
+}
+
+// The digits of value rounded half-up to `precision` significant digits,
+// computed exactly as value = A / B with A and B integers of 128 bits:
+// the digit count without trailing zeros, or 0 when A or B would not fit.
+int exactRoundedDigits(double magnitude, int precision, char* digits, int& exponent) {
+  if (precision < 1 || precision > 19 || !(magnitude > 0) || !std::isfinite(magnitude)) return 0;
+  int binaryExponent;
+  const double fraction = std::frexp(magnitude, &binaryExponent);
+  // magnitude = m * 2^-k, m odd or k = 0.
+  auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+  int k = 53 - binaryExponent;
+  if (k > 0) {
+    const int zeros = std::min(std::countr_zero(m), k);
+    m >>= zeros;
+    k -= zeros;
+  }
+  if (k > 126 || k < -64) return 0;
+  // The decimal exponent of the first digit, first estimated from the
+  // binary one: floor((binaryExponent - 1) * log10(2)), then corrected.
+  int decimalExponent = ((binaryExponent - 1) * 78913) >> 18;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int scale = precision - 1 - decimalExponent;  // digits = value * 10^scale
+    if (scale > 38 || scale < -38) return 0;
+    // A = m * 10^max(scale, 0) * 2^max(-k, 0), B = 10^max(-scale, 0) * 2^max(k, 0).
+    Wide a = m;
+    if (scale > 0) {
+      if (a > kWide.maxFactor[scale]) return 0;
+      a *= kWide.value[scale];
+    }
+    if (k < 0) {
+      if ((a >> (127 + k)) != 0) return 0;
+      a <<= -k;
+    }
+    Wide quotient, remainder, divisor;
+    if (scale >= 0) {
+      const int shift = k > 0 ? k : 0;
+      quotient = a >> shift;
+      remainder = a - (quotient << shift);
+      divisor = Wide{1} << shift;
+    } else {
+      divisor = kWide.value[-scale];
+      if (k > 0) {
+        if ((divisor >> (127 - k)) != 0) return 0;
+        divisor <<= k;
+      }
+      quotient = wideDivide(a, divisor, remainder);
+    }
+    const Wide limit = kWide.value[precision];
+    if (quotient >= limit) {
+      ++decimalExponent;
+      continue;
+    }
+    if (quotient < kWide.value[precision - 1]) {
+      --decimalExponent;
+      continue;
+    }
+    if (remainder >= divisor - remainder) ++quotient;  // half-up
+    if (quotient == limit) {
+      quotient = kWide.value[precision - 1];
+      ++decimalExponent;
+    }
+    auto d = static_cast<std::uint64_t>(quotient);
+    int count = precision;
+    while (d % 10 == 0) {
+      d /= 10;
+      --count;
+    }
+    for (int i = count - 1; i >= 0; --i) {
+      digits[i] = static_cast<char>('0' + d % 10);
+      d /= 10;
+    }
+    exponent = decimalExponent;
+    return count;
+  }
+  return 0;
+}
+
+// Two-digit groups for writing integers.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+constexpr std::uint64_t kPowersOfTen64[] = {1u,
+                                            10u,
+                                            100u,
+                                            1000u,
+                                            10000u,
+                                            100000u,
+                                            1000000u,
+                                            10000000u,
+                                            100000000u,
+                                            1000000000u,
+                                            10000000000u,
+                                            100000000000u,
+                                            1000000000000u,
+                                            10000000000000u,
+                                            100000000000000u,
+                                            1000000000000000u,
+                                            10000000000000000u,
+                                            100000000000000000u,
+                                            1000000000000000000u,
+                                            10000000000000000000u};
+
+// The number of decimal digits of v: the binary length times log10(2)
+// estimates it, one comparison corrects it.
+int decimalLength(std::uint64_t v) {
+  const int estimate = static_cast<int>((std::bit_width(v | 1) * 1233) >> 12);
+  return estimate + 1 - ((v | 1) < kPowersOfTen64[estimate] ? 1 : 0);
+}
+
+// The decimal digits of v at out, two at a time from the end; returns the
+// end.
+char* putDigits(char* out, std::uint64_t v) {
+  char* const end = out + decimalLength(v);
+  char* p = end;
+  while (v >= 100) {
+    const std::size_t pair = static_cast<std::size_t>(v % 100) * 2;
+    v /= 100;
+    *--p = kDigitPairs[pair + 1];
+    *--p = kDigitPairs[pair];
+  }
+  if (v >= 10) {
+    const std::size_t pair = static_cast<std::size_t>(v) * 2;
+    *--p = kDigitPairs[pair + 1];
+    *--p = kDigitPairs[pair];
+  } else {
+    *--p = static_cast<char>('0' + v);
+  }
+  return end;
+}
+
+// appendFixedDigits into a character buffer.
+char* putFixedDigits(char* out, const char* digits, int n, int exponent) {
+  const int pointPosition = exponent + 1;
+  if (pointPosition <= 0) {
+    *out++ = '.';
+    std::memset(out, '0', static_cast<std::size_t>(-pointPosition));
+    out += -pointPosition;
+    std::memcpy(out, digits, static_cast<std::size_t>(n));
+    return out + n;
+  }
+  if (pointPosition >= n) {
+    std::memcpy(out, digits, static_cast<std::size_t>(n));
+    out += n;
+    std::memset(out, '0', static_cast<std::size_t>(pointPosition - n));
+    return out + (pointPosition - n);
+  }
+  std::memcpy(out, digits, static_cast<std::size_t>(pointPosition));
+  out += pointPosition;
+  *out++ = '.';
+  std::memcpy(out, digits + pointPosition, static_cast<std::size_t>(n - pointPosition));
+  return out + (n - pointPosition);
+}
 
 // Exact decimal expansion of a positive finite double in the form
 // "d.ddd...e+XX" with `digits` digits after the point.
@@ -55,6 +240,15 @@ std::string trimmed(std::string text) {
 }  // namespace
 
 DecimalDigits roundedDecimalDigits(double magnitude, int precision) {
+  char digits[20];
+  int exponent;
+  if (int n = exactRoundedDigits(magnitude, precision, digits, exponent); n > 0) {
+    return {std::string(digits, static_cast<std::size_t>(n)), exponent};
+  }
+  return printedRoundedDigits(magnitude, precision);
+}
+
+DecimalDigits printedRoundedDigits(double magnitude, int precision) {
   // A few guard digits decide the rounding unless they look like an exact
   // tie; then the full expansion (at most 767 significant digits) decides.
   constexpr int kGuard = 24;
@@ -170,23 +364,14 @@ void appendTrimmedNumberText(std::string& out, float value) {
   out += trimmedNumberText(value);
 }
 
-void appendPlainNumberText(std::string& out, float value) {
+// appendPlainNumberText for any value, the whole of it without a shortcut.
+static void appendGeneralPlainNumberText(std::string& out, float value) {
   double magnitude = std::fabs(static_cast<double>(value));
   bool whole = magnitude == std::floor(magnitude);
   if (whole && magnitude < 18446744073709551616.0) {
-    // Whole values, nearly every coordinate of a plot: below ten million
-    // their trimmed number text is their digits, and from there on the
-    // text is all their digits too; a whole float below 2^64 converts to
-    // an integer exactly.
-    char text[21];
-    char* first = text + sizeof text;
-    auto v = static_cast<std::uint64_t>(magnitude);
-    do {
-      *--first = static_cast<char>('0' + v % 10);
-      v /= 10;
-    } while (v > 0);
-    if (value < 0) *--first = '-';
-    out.append(first, static_cast<std::size_t>(text + sizeof text - first));
+    if (value < 0) out += '-';
+    char text[24];
+    out.append(text, static_cast<std::size_t>(putDigits(text, static_cast<std::uint64_t>(magnitude)) - text));
     return;
   }
   if (value < 0) out += '-';
@@ -194,10 +379,46 @@ void appendPlainNumberText(std::string& out, float value) {
     appendFixedDigits(out, roundedDecimalDigits(magnitude, 7));
     return;
   }
-  // A whole float of ten million or more: printf gives its digits exactly.
+  // A whole float of 2^64 or more: printf gives its digits exactly.
   char buffer[64];
   int length = std::snprintf(buffer, sizeof buffer, "%.0f", magnitude);
   out.append(buffer, static_cast<std::size_t>(length));
+}
+
+char* putPlainNumberText(char* out, float value) {
+  const float magnitude = std::fabs(value);
+  // Whole values, nearly every coordinate of a plot: below ten million
+  // their trimmed number text is their digits, and from there on the text
+  // is all their digits too. Every float from 2^23 on is whole, and every
+  // whole float below 2^64 converts to an integer exactly.
+  if (magnitude < 0x1p23f) {
+    const auto truncated = static_cast<std::uint32_t>(magnitude);
+    if (static_cast<float>(truncated) == magnitude) {
+      if (value < 0) *out++ = '-';
+      return putDigits(out, truncated);
+    }
+    if (value < 0) *out++ = '-';
+    char digits[20];
+    int exponent;
+    const auto wide = static_cast<double>(magnitude);
+    if (int n = exactRoundedDigits(wide, 7, digits, exponent); n > 0) return putFixedDigits(out, digits, n, exponent);
+    DecimalDigits d = printedRoundedDigits(wide, 7);
+    return putFixedDigits(out, d.digits.data(), static_cast<int>(d.digits.size()), d.exponent);
+  }
+  if (magnitude < 0x1p64f) {
+    if (value < 0) *out++ = '-';
+    return putDigits(out, static_cast<std::uint64_t>(magnitude));
+  }
+  // 2^64 or more, infinite or not a number.
+  std::string text;
+  appendGeneralPlainNumberText(text, value);
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+void appendPlainNumberText(std::string& out, float value) {
+  char text[kPlainNumberTextMax];
+  out.append(text, static_cast<std::size_t>(putPlainNumberText(text, value) - text));
 }
 
 }  // namespace hpgl

@@ -4,6 +4,7 @@
 // (1E+07, 1.234568E+07, 1.5E-07, 2.5D+20, 603, 12.5, .5, -.25, 0).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -32,6 +33,14 @@ void appendTrimmedNumberText(std::string& out, float value);
 // that are not finite.
 void appendPlainNumberText(std::string& out, float value);
 
+// The longest text of appendPlainNumberText: 40 characters for -3.4E+38
+// with all its digits, 53 for the smallest fraction.
+inline constexpr std::size_t kPlainNumberTextMax = 64;
+
+// appendPlainNumberText into a buffer with room for kPlainNumberTextMax
+// characters; returns the end of the text.
+char* putPlainNumberText(char* out, float value);
+
 // Digits of a real rounded half-up to `precision` significant digits, without
 // trailing zeros, and the decimal exponent of the first digit. Not for zero
 // or non-finite values.
@@ -40,6 +49,11 @@ struct DecimalDigits {
   int exponent;  // value = 0.d1d2d3... * 10^(exponent + 1)
 };
 DecimalDigits roundedDecimalDigits(double magnitude, int precision);
+
+// The same from printf's exact decimal expansion, for any value; the
+// reference that roundedDecimalDigits's faster integer rounding is tested
+// against.
+DecimalDigits printedRoundedDigits(double magnitude, int precision);
 
 // Appends the digits in fixed notation, without exponent: 1200, 12.5, .005.
 void appendFixedDigits(std::string& text, const DecimalDigits& d);

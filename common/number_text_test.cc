@@ -6,7 +6,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <bit>
 #include <limits>
+#include <random>
+#include <string>
 #include <utility>
 
 namespace hpgl {
@@ -120,6 +123,86 @@ TEST(NumberText, PlainFormHasNoExponent) {
     appendPlainNumberText(plain, static_cast<float>(v));
     appendTrimmedNumberText(trimmed, static_cast<float>(v));
     ASSERT_EQ(plain, trimmed) << v;
+  }
+}
+
+
+// roundedDecimalDigits rounds most values with integer arithmetic; it must
+// give what the rounding of printf's exact expansion gives.
+TEST(NumberText, IntegerRoundingMatchesTheExactExpansion) {
+  auto expectSame = [](double magnitude, int precision) {
+    DecimalDigits fast = roundedDecimalDigits(magnitude, precision);
+    DecimalDigits printed = printedRoundedDigits(magnitude, precision);
+    ASSERT_EQ(fast.digits, printed.digits) << magnitude << " at " << precision;
+    ASSERT_EQ(fast.exponent, printed.exponent) << magnitude << " at " << precision;
+  };
+  const double tricky[] = {
+      1234567.5,          12345665.0,   12345675.0,    9999999.5,          99999995.0,
+      0.5,                0.05,         1e-7,          1.5e-7,             0x1p-24,
+      0x1p-149,           0x1p-126,     3.4028234663852886e38, 1e22,       1e23,
+      9007199254740994.0, 999999999999999.5, 0.1,      1.0 / 3.0,          0.30000001192092896,
+      8388607.5,          4194303.75,   1e-30,         1e30,               123456.789,
+      5e-324,             1.7976931348623157e308,      1.0,                10.0,
+      1e15,               1e16,         999999.95,     0.00999999977648258, 9.5,
+  };
+  for (double value : tricky) {
+    for (int precision : {1, 7, 15, 17}) expectSame(value, precision);
+    expectSame(static_cast<double>(static_cast<float>(value)), 7);
+  }
+  std::mt19937_64 random(13);
+  for (int i = 0; i < 20000; ++i) {
+    // Floats of every exponent, and doubles of a plotter's range.
+    float f;
+    do {
+      f = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
+    } while (!std::isfinite(f) || f == 0);
+    expectSame(std::fabs(static_cast<double>(f)), 7);
+    double d = std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 120) - 100);
+    if (d > 0) {
+      expectSame(d, 7);
+      expectSame(d, 15);
+    }
+    if (HasFatalFailure()) return;
+  }
+}
+
+// appendPlainNumberText's ways for whole and small values against its plain
+// definition: the digits of whole values, the rounded digits in fixed
+// notation of the others.
+TEST(NumberText, PlainFormMatchesItsDefinition) {
+  auto reference = [](float value) {
+    const double magnitude = std::fabs(static_cast<double>(value));
+    std::string text = value < 0 ? "-" : "";
+    if (magnitude == std::floor(magnitude)) {
+      char printed[64];
+      std::snprintf(printed, sizeof printed, "%.0f", magnitude);
+      return text + printed;
+    }
+    appendFixedDigits(text, printedRoundedDigits(magnitude, 7));
+    return text;
+  };
+  auto expectSame = [&](float value) {
+    std::string plain;
+    appendPlainNumberText(plain, value);
+    ASSERT_EQ(plain, reference(value)) << value;
+    char buffer[kPlainNumberTextMax];
+    ASSERT_EQ(std::string(buffer, putPlainNumberText(buffer, value)), plain);
+  };
+  for (float value : {0.0f, -0.0f, 0x1p23f, -0x1p23f, 8388607.5f, 0x1p64f, -0x1p64f, 0x1.fffffep63f,
+                      0x1p-149f, -0x1p-149f, 3.4028235e38f, 1e10f, 99.99f, 0.001f, 9.999999e-8f,
+                      1234567.5f, -1234567.5f}) {
+    expectSame(value);
+  }
+  std::mt19937 random(7);
+  for (int i = 0; i < 20000; ++i) {
+    float f = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
+    if (std::isfinite(f)) expectSame(f);
+    // Plot coordinates: whole values, halves and hundredths.
+    const auto n = static_cast<std::int32_t>(random() % 200000) - 100000;
+    expectSame(static_cast<float>(n));
+    expectSame(static_cast<float>(n) / 2);
+    expectSame(static_cast<float>(n) / 100);
+    if (HasFatalFailure()) return;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -94,7 +95,7 @@ std::string readWholeFile(const std::string& name) {
 
 OutputFile::~OutputFile() {
   if (memory_ != nullptr) {
-    memory_->append(buffer_);
+    memory_->append(buffered());
     return;
   }
   if (fd_ < 0) return;
@@ -119,21 +120,26 @@ void OutputFile::open(const std::string& name, Mode mode) {
   }
 }
 
-void OutputFile::writeLine(std::string_view text) {
-  buffer_.append(text);
-  buffer_.append("\r\n");
-  if (buffer_.size() >= (1 << 16)) flush();
-}
-
 void OutputFile::write(std::string_view text) {
-  if (memory_ == nullptr && text.size() >= (1 << 16)) {
+  if (memory_ == nullptr && text.size() >= kFlushBytes) {
     // A large piece goes to the file as it is, without a copy.
     flush();
     writeAll(text);
     return;
   }
-  buffer_.append(text);
-  if (buffer_.size() >= (1 << 16)) flush();
+  if (!text.empty()) std::memcpy(room(text.size()), text.data(), text.size());
+  if (size_ >= kFlushBytes) flush();
+}
+
+void OutputFile::grow(std::size_t bytes) {
+  // Room for a full buffer and a line beyond it; a longer line gets what
+  // it needs.
+  std::size_t capacity = std::max(kFlushBytes + 4096, size_ + bytes);
+  if (capacity_ > 0) capacity = std::max(capacity, 2 * capacity_);
+  auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+  if (size_ > 0) std::memcpy(larger.get(), buffer_.get(), size_);
+  buffer_ = std::move(larger);
+  capacity_ = capacity;
 }
 
 void OutputFile::openMemory(std::string* sink) {
@@ -143,12 +149,14 @@ void OutputFile::openMemory(std::string* sink) {
 
 void OutputFile::flush() {
   if (memory_ != nullptr) {
-    memory_->append(buffer_);
-    buffer_.clear();
+    memory_->append(buffered());
+    size_ = 0;
     return;
   }
-  std::string pending;
-  pending.swap(buffer_);
+  // The buffer is empty afterwards also when the write fails, so that the
+  // destructor does not try the same text again.
+  std::string_view pending = buffered();
+  size_ = 0;
   writeAll(pending);
 }
 

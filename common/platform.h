@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,7 +57,13 @@ class OutputFile {
   // Collects everything written in *sink instead of a file (tests, fuzzing).
   void openMemory(std::string* sink);
   // Appends text followed by CR LF.
-  void writeLine(std::string_view text);
+  void writeLine(std::string_view text) {
+    char* at = room(text.size() + 2);
+    if (!text.empty()) std::memcpy(at, text.data(), text.size());
+    at[text.size()] = '\r';
+    at[text.size() + 1] = '\n';
+    if (size_ >= kFlushBytes) flush();
+  }
   // Appends raw text (the caller supplies the line ends).
   void write(std::string_view text);
   // Writes out the buffer and closes; raises a failure on error. Closing a
@@ -64,11 +72,24 @@ class OutputFile {
   bool isOpen() const { return fd_ >= 0 || memory_ != nullptr; }
 
  private:
+  // The buffer goes out once it holds this much, in one write.
+  static constexpr std::size_t kFlushBytes = std::size_t{1} << 16;
+  // `bytes` more at the end of the buffer, which grows for long lines.
+  char* room(std::size_t bytes) {
+    if (capacity_ - size_ < bytes) grow(bytes);
+    char* at = buffer_.get() + size_;
+    size_ += bytes;
+    return at;
+  }
+  void grow(std::size_t bytes);
   void flush();
   void writeAll(std::string_view text);
+  std::string_view buffered() const { return {buffer_.get(), size_}; }
   int fd_ = -1;
   std::string* memory_ = nullptr;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
 };
 
 // --- Console input ----------------------------------------------------------

@@ -113,6 +113,8 @@ double convertNumberText(std::string_view text) {
     for (; i < text.size(); ++i) {
       char c = text[i];
       if (isDigit(c)) {
+        // Too long for the fast path: no need to read on.
+        if (digits == kPlainNumberDigits) break;
         value = value * 10 + static_cast<std::uint64_t>(c - '0');
         ++digits;
         if (point) ++fractionDigits;
@@ -122,13 +124,9 @@ double convertNumberText(std::string_view text) {
         break;
       }
     }
-    if (i == text.size() && digits <= 15) {
+    if (i == text.size() && digits <= kPlainNumberDigits) {
       if (digits == 0) return 0.0;
-      // Exact integer mantissa divided by an exact power of ten: one
-      // correctly rounded operation.
-      double result = static_cast<double>(value);
-      if (fractionDigits > 0) result /= kPowersOfTen[fractionDigits];
-      return negative ? -result : result;
+      return plainNumberValue(value, fractionDigits, negative);
     }
   }
   return convertGeneral(text);

@@ -100,15 +100,40 @@ class HpglScanner {
     // up to the character before the one that ends it. The text ends at a
     // capital letter, ",", ";" or " ", or when the read of the last byte
     // exhausts the input (that byte is then not part of it).
-    std::size_t start = position_ - 1;
+    const std::size_t start = position_ - 1;
     if (exhausted()) raiseFailure(failure::kReadPastEnd);
-    std::size_t p = position_;
     const std::size_t last = input_.size() - 1;
-    while (p < last && !endsNumber(input_[p])) ++p;
-    current = input_[p];
+    // The plain form that plot files use, [sign]digits[.digits], is
+    // converted while its end is found; any other text goes through the
+    // general conversion.
+    const char* const text = input_.data();
+    std::size_t p = start;
+    const bool negative = text[p] == '-';
+    if (negative || text[p] == '+') ++p;
+    std::uint64_t digits = 0;
+    const std::size_t integerStart = p;
+    for (unsigned digit; p < last && (digit = digitValue(text[p])) < 10; ++p) digits = digits * 10 + digit;
+    std::size_t digitCount = p - integerStart;
+    std::size_t fractionDigits = 0;
+    if (p < last && text[p] == '.') {
+      const std::size_t fractionStart = ++p;
+      for (unsigned digit; p < last && (digit = digitValue(text[p])) < 10; ++p) digits = digits * 10 + digit;
+      fractionDigits = p - fractionStart;
+      digitCount += fractionDigits;
+    }
+    // Beyond kPlainNumberDigits digits the sum above has wrapped around
+    // and is not used.
+    if ((p == last || endsNumber(text[p])) && digitCount <= kPlainNumberDigits) {
+      current = text[p];
+      position_ = p + 1;
+      // Below 10^15 the value is no float out of range.
+      return static_cast<Number>(digitCount == 0 ? 0.0
+                                                 : plainNumberValue(digits, static_cast<int>(fractionDigits), negative));
+    }
+    while (p < last && !endsNumber(text[p])) ++p;
+    const double value = convertNumberText(input_.substr(start, p - start));
+    current = text[p];
     position_ = p + 1;
-    std::string_view text = input_.substr(start, p - start);
-    double value = convertNumberText(text);
     if constexpr (std::is_same_v<Number, float>) {
       return toFloat(value);
     } else {
@@ -150,6 +175,8 @@ class HpglScanner {
 
   static bool isCapital(char c) { return c >= 'A' && c <= 'Z'; }
   static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+  // 0 to 9 for a digit, 10 or more for any other character.
+  static unsigned digitValue(char c) { return static_cast<unsigned char>(c) - unsigned{'0'}; }
   static bool isNumberStart(char c) { return isDigit(c) || c == '.' || c == '+' || c == '-'; }
   static bool endsNumber(char c) { return isCapital(c) || c == ',' || c == ';' || c == ' '; }
 

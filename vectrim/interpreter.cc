@@ -100,6 +100,21 @@ class Interpreter {
 
  private:
   void dispatch(std::uint16_t pair) {
+    // Point lists and pen selections, most of a plot's commands, neither
+    // end a section nor keep the label pen.
+    switch (pair) {
+      case mnemonic("PA"):
+      case mnemonic("PR"):
+      case mnemonic("PU"):
+      case mnemonic("PD"):
+        penAtLabelEnd_ = false;
+        return pointListCommand(pair);
+      case mnemonic("SP"):
+        penAtLabelEnd_ = false;
+        return selectPen(penFromCharacter(scanner_.readCharacter()));
+      default:
+        break;
+    }
     // A command that ends a section or turns symbol mode on or off ends a
     // polygon, closed, and takes effect after it, where vectrim can follow
     // it; everything else inside a polygon goes on with it as read.
@@ -171,22 +186,6 @@ class Interpreter {
       case mnemonic("LB"):
         label();
         break;
-      case mnemonic("PA"):
-      case mnemonic("PR"):
-      case mnemonic("PU"):
-      case mnemonic("PD"): {
-        if (symbolMode_ && !inPolygon_) {
-          passPointList(pair);
-          break;
-        }
-        // Lowering the pen inks its point, a dot unless the stroke draws
-        // a line from there.
-        bool lowers = pair == mnemonic("PD") && penState_.penUp && !inPolygon_;
-        penState_.startPointList(pair);
-        if (lowers) strokeDots_.addZeroLength(dotPoint(penState_.position.x, penState_.position.y));
-        pointList();
-        break;
-      }
       case mnemonic("PE"):
         if (symbolMode_ && !inPolygon_) {
           passEncodedPolyline();
@@ -225,9 +224,6 @@ class Interpreter {
         write("SL" + std::string(withoutLeadingBlanks(token)));
         break;
       }
-      case mnemonic("SP"):
-        selectPen(penFromCharacter(scanner_.readCharacter()));
-        break;
       case mnemonic("TL"):
         tickLength();
         break;
@@ -245,6 +241,20 @@ class Interpreter {
         passOn(pair);
         break;
     }
+  }
+
+  // PA, PR, PU and PD.
+  void pointListCommand(std::uint16_t pair) {
+    if (symbolMode_ && !inPolygon_) {
+      passPointList(pair);
+      return;
+    }
+    // Lowering the pen inks its point, a dot unless the stroke draws a
+    // line from there.
+    bool lowers = pair == mnemonic("PD") && penState_.penUp && !inPolygon_;
+    penState_.startPointList(pair);
+    if (lowers) strokeDots_.addZeroLength(dotPoint(penState_.position.x, penState_.position.y));
+    pointList();
   }
 
   // Every line of the pass-through output. Inside a polygon nothing is
@@ -745,10 +755,9 @@ class Interpreter {
     write(line + ";");
   }
 
-  // SP reads one character, converted like a number text.
-  static std::int32_t penFromCharacter(char s) {
-    return roundToInt32(static_cast<double>(toFloat(convertNumberText(std::string_view(&s, 1)))));
-  }
+  // SP reads one character, converted like a number text: a text of one
+  // character is a digit's value or, without a digit, 0.
+  static std::int32_t penFromCharacter(char s) { return Scanner::isDigit(s) ? s - '0' : 0; }
 
   // SP and PE's pen select: a pen beyond the plotter's is pen 1.
   void selectPen(std::int64_t pen) {

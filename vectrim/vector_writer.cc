@@ -14,8 +14,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/number_text.h"
@@ -26,34 +28,50 @@ namespace {
 
 void appendCoordinate(std::string& text, float value) { appendPlainNumberText(text, value); }
 
-void newSegment(std::string& text, float x1, float y1, float x2, float y2) {
-  text = "PU";
-  appendCoordinate(text, x1);
-  text += ',';
-  appendCoordinate(text, y1);
-  text += ";PD";
-  appendCoordinate(text, x2);
-  text += ',';
-  appendCoordinate(text, y2);
+// One output line of at most two coordinate pairs, built in place: the
+// writer's hot path makes no string per line.
+class LineText {
+ public:
+  LineText& put(const char* text, std::size_t length) {
+    std::memcpy(end_, text, length);
+    end_ += length;
+    return *this;
+  }
+  template <std::size_t N>
+  LineText& put(const char (&text)[N]) {
+    return put(text, N - 1);
+  }
+  LineText& pair(float x, float y) {
+    end_ = putPlainNumberText(end_, x);
+    *end_++ = ',';
+    end_ = putPlainNumberText(end_, y);
+    return *this;
+  }
+  std::string_view view() const { return {text_, static_cast<std::size_t>(end_ - text_)}; }
+
+ private:
+  char text_[4 * kPlainNumberTextMax + 16];
+  char* end_ = text_;
+};
+
+void writeSegment(OutputFile& out, float x1, float y1, float x2, float y2) {
+  LineText text;
+  text.put("PU").pair(x1, y1).put(";PD").pair(x2, y2);
+  out.writeLine(text.view());
 }
 
-void newSegment(std::string& text, const LineRecord& r) { newSegment(text, r.x1, r.y1, r.x2, r.y2); }
+void writeSegment(OutputFile& out, const LineRecord& r) { writeSegment(out, r.x1, r.y1, r.x2, r.y2); }
 
-void continueTo(std::string& text, float x, float y) {
-  text = "PD";
-  appendCoordinate(text, x);
-  text += ',';
-  appendCoordinate(text, y);
+void writeContinuation(OutputFile& out, float x, float y) {
+  LineText text;
+  text.put("PD").pair(x, y);
+  out.writeLine(text.view());
 }
 
 }  // namespace
 
 void writePlainLines(const LineTable& table, OutputFile& out) {
-  std::string text;
-  for (int k = 1; k <= table.count; ++k) {
-    newSegment(text, table[k]);
-    out.writeLine(text);
-  }
+  for (int k = 1; k <= table.count; ++k) writeSegment(out, table[k]);
 }
 
 void writeChainLines(const LineTable& table, OutputFile& out) {
@@ -71,11 +89,9 @@ void writeChainLines(const LineTable& table, OutputFile& out) {
     return entry == EndpointIndex::kNone ? kNoSlot : lists.position(entry);
   };
   std::vector<bool> written(static_cast<std::size_t>(n) + 1, false);
-  std::string text;
   int current = 0;  // point number of the current point
   auto startSegment = [&](int slot) {
-    newSegment(text, table[slot]);
-    out.writeLine(text);
+    writeSegment(out, table[slot]);
     current = index.endPoint(slot);
     written[static_cast<std::size_t>(slot)] = true;
     index.remove(slot);
@@ -93,13 +109,12 @@ void writeChainLines(const LineTable& table, OutputFile& out) {
       if (slot == kNoSlot) break;
       const LineRecord& r = table[slot];
       if (slot == forward) {
-        continueTo(text, r.x2, r.y2);
+        writeContinuation(out, r.x2, r.y2);
         current = index.endPoint(slot);
       } else {
-        continueTo(text, r.x1, r.y1);
+        writeContinuation(out, r.x1, r.y1);
         current = index.startPoint(slot);
       }
-      out.writeLine(text);
       written[static_cast<std::size_t>(slot)] = true;
       index.remove(slot);
       linked = true;
@@ -198,14 +213,12 @@ void writeDots(std::span<const DotRecord> dots, LineTypes& lineTypes, const Outp
                    [](const DotRecord& a, const DotRecord& b) { return a.lineType < b.lineType; });
   OutputFile out;
   target.open(out, OutputFile::Mode::kAppend);
-  std::string text;
   for (const DotRecord& dot : byType) {
     if (dot.lineType != lineTypes.inOutput) {
       out.writeLine(lineTypes.command(dot.lineType));
       lineTypes.inOutput = dot.lineType;
     }
-    newSegment(text, dot.x, dot.y, dot.x, dot.y);
-    out.writeLine(text);
+    writeSegment(out, dot.x, dot.y, dot.x, dot.y);
   }
   out.close();
 }
