@@ -152,10 +152,29 @@ int decimalLength(std::uint64_t v) {
   return estimate + 1 - ((v | 1) < kPowersOfTen64[estimate] ? 1 : 0);
 }
 
-// The decimal digits of v at out, two at a time from the end; returns the
-// end.
+// The decimal digits of v at out; returns the end. out must have room for
+// the digits and for at least eight characters.
 char* putDigits(char* out, std::uint64_t v) {
-  char* const end = out + decimalLength(v);
+  const int length = decimalLength(v);
+  if (v < 100000000) {
+    // All eight digits with leading zeros, the first in the lowest byte,
+    // in one word; the leading zeros are shifted out and the word is
+    // stored whole. No branch depends on the number's length.
+    auto pairAt = [](std::uint64_t pair) {
+      std::uint16_t text;
+      std::memcpy(&text, kDigitPairs + 2 * pair, 2);
+      return std::uint64_t{text};
+    };
+    const std::uint64_t high = v / 10000, low = v % 10000;
+    std::uint64_t word = pairAt(high / 100) | pairAt(high % 100) << 16 | pairAt(low / 100) << 32 |
+                         pairAt(low % 100) << 48;
+    if constexpr (std::endian::native == std::endian::little) {
+      word >>= 8 * (8 - length);
+      std::memcpy(out, &word, 8);
+      return out + length;
+    }
+  }
+  char* const end = out + length;
   char* p = end;
   while (v >= 100) {
     const std::size_t pair = static_cast<std::size_t>(v % 100) * 2;

@@ -76,10 +76,14 @@ std::string readWholeFile(const std::string& name) {
     ::close(fd);
     raiseErrno(EISDIR);
   }
-  if (st.st_size > 0) content.reserve(static_cast<std::size_t>(st.st_size));
-  char chunk[1 << 16];
+  // Read straight into the string at the size the file has; a file that
+  // grows meanwhile is read on to its end.
+  std::size_t size = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+  content.resize(size + 1);
+  std::size_t used = 0;
   for (;;) {
-    ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (used == content.size()) content.resize(content.size() + (1 << 16));
+    ssize_t got = ::read(fd, content.data() + used, content.size() - used);
     if (got < 0) {
       if (errno == EINTR) continue;
       int error = errno;
@@ -87,9 +91,10 @@ std::string readWholeFile(const std::string& name) {
       raiseErrno(error);
     }
     if (got == 0) break;
-    content.append(chunk, static_cast<std::size_t>(got));
+    used += static_cast<std::size_t>(got);
   }
   ::close(fd);
+  content.resize(used);
   return content;
 }
 

@@ -64,6 +64,18 @@ class OutputFile {
     at[text.size() + 1] = '\n';
     if (size_ >= kFlushBytes) flush();
   }
+  // A line built in place: room for up to `length` characters at the end
+  // of the buffer, then endLine with the end of what was put there.
+  char* lineSpace(std::size_t length) {
+    if (capacity_ - size_ < length + 2) grow(length + 2);
+    return buffer_.get() + size_;
+  }
+  void endLine(char* end) {
+    end[0] = '\r';
+    end[1] = '\n';
+    size_ = static_cast<std::size_t>(end + 2 - buffer_.get());
+    if (size_ >= kFlushBytes) flush();
+  }
   // Appends raw text (the caller supplies the line ends).
   void write(std::string_view text);
   // Writes out the buffer and closes; raises a failure on error. Closing a

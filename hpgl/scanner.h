@@ -13,7 +13,9 @@
 // plotpic).
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -112,12 +114,12 @@ class HpglScanner {
     if (negative || text[p] == '+') ++p;
     std::uint64_t digits = 0;
     const std::size_t integerStart = p;
-    for (unsigned digit; p < last && (digit = digitValue(text[p])) < 10; ++p) digits = digits * 10 + digit;
+    readDigits(p, last, digits);
     std::size_t digitCount = p - integerStart;
     std::size_t fractionDigits = 0;
     if (p < last && text[p] == '.') {
       const std::size_t fractionStart = ++p;
-      for (unsigned digit; p < last && (digit = digitValue(text[p])) < 10; ++p) digits = digits * 10 + digit;
+      readDigits(p, last, digits);
       fractionDigits = p - fractionStart;
       digitCount += fractionDigits;
     }
@@ -177,6 +179,46 @@ class HpglScanner {
   static bool isDigit(char c) { return c >= '0' && c <= '9'; }
   // 0 to 9 for a digit, 10 or more for any other character.
   static unsigned digitValue(char c) { return static_cast<unsigned char>(c) - unsigned{'0'}; }
+
+ private:
+  // Reads the digits from p on, before `last`, into `value` (value * 10 +
+  // digit for each); p ends on the first character that is no digit, or
+  // on `last`. Eight bytes are looked at together where there are eight:
+  // a number's length then costs no branch.
+  void readDigits(std::size_t& p, std::size_t last, std::uint64_t& value) const {
+    const char* const text = input_.data();
+    if (last - p >= 8) {
+      std::uint64_t chunk;
+      std::memcpy(&chunk, text + p, 8);
+      if constexpr (std::endian::native == std::endian::little) {
+        // Each byte's digit value, or a byte above 9 for any other
+        // character; the first such byte ends the digits.
+        const std::uint64_t values = chunk ^ 0x3030303030303030u;
+        const std::uint64_t nonDigits = (values & 0xF0F0F0F0F0F0F0F0u) |
+                                        (((values & 0x0F0F0F0F0F0F0F0Fu) + 0x0606060606060606u) & 0x1010101010101010u);
+        if (nonDigits != 0) {
+          const int count = std::countr_zero(nonDigits) / 8;
+          if (count > 0) {
+            // The digits in the high bytes, zeros before them; pairs, then
+            // groups of four, then the eight combined.
+            std::uint64_t v = values << (64 - 8 * count);
+            v = v * 10 + (v >> 8);
+            v = ((v & 0x000000FF000000FFu) * (100 + (1000000ull << 32)) +
+                 ((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32))) >>
+                32;
+            value = value * kPowersOfTen[count] + v;
+            p += static_cast<std::size_t>(count);
+          }
+          return;
+        }
+      }
+    }
+    for (unsigned digit; p < last && (digit = digitValue(text[p])) < 10; ++p) value = value * 10 + digit;
+  }
+
+  static constexpr std::uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+
+ public:
   static bool isNumberStart(char c) { return isDigit(c) || c == '.' || c == '+' || c == '-'; }
   static bool endsNumber(char c) { return isCapital(c) || c == ',' || c == ';' || c == ' '; }
 

@@ -115,10 +115,10 @@ TEST(ScannerNumbers, FastPathReadsAsTheGeneralConversion) {
 TEST(ScannerNumbers, RandomTextsReadAsTheGeneralConversion) {
   // Texts of the characters that matter to numbers, many of them plain.
   std::mt19937 random(20261225);
-  const std::string alphabet = "0123456789012345678901234567890123456789..--+eED ,;\n\tPx";
+  const std::string alphabet = "0123456789012345678901234567890123456789..--+eED ,;\n\tPx:/\xb5\xff";
   for (int i = 0; i < 100000; ++i) {
     std::string input;
-    const int length = std::uniform_int_distribution<int>(1, 24)(random);
+    const int length = std::uniform_int_distribution<int>(1, 30)(random);
     for (int k = 0; k < length; ++k)
       input += alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random)];
     expectSameReads(input);

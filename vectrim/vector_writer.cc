@@ -17,7 +17,6 @@
 #include <cstring>
 #include <limits>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "common/number_text.h"
@@ -28,18 +27,16 @@ namespace {
 
 void appendCoordinate(std::string& text, float value) { appendPlainNumberText(text, value); }
 
-// One output line of at most two coordinate pairs, built in place: the
-// writer's hot path makes no string per line.
+// One output line of at most two coordinate pairs, built in place in the
+// output's buffer: the writer's hot path copies no text.
 class LineText {
  public:
-  LineText& put(const char* text, std::size_t length) {
-    std::memcpy(end_, text, length);
-    end_ += length;
-    return *this;
-  }
+  explicit LineText(OutputFile& out) : out_(out), end_(out.lineSpace(kMaxLength)) {}
   template <std::size_t N>
   LineText& put(const char (&text)[N]) {
-    return put(text, N - 1);
+    std::memcpy(end_, text, N - 1);
+    end_ += N - 1;
+    return *this;
   }
   LineText& pair(float x, float y) {
     end_ = putPlainNumberText(end_, x);
@@ -47,26 +44,21 @@ class LineText {
     end_ = putPlainNumberText(end_, y);
     return *this;
   }
-  std::string_view view() const { return {text_, static_cast<std::size_t>(end_ - text_)}; }
+  void write() { out_.endLine(end_); }
 
  private:
-  char text_[4 * kPlainNumberTextMax + 16];
-  char* end_ = text_;
+  static constexpr std::size_t kMaxLength = 4 * kPlainNumberTextMax + 16;
+  OutputFile& out_;
+  char* end_;
 };
 
 void writeSegment(OutputFile& out, float x1, float y1, float x2, float y2) {
-  LineText text;
-  text.put("PU").pair(x1, y1).put(";PD").pair(x2, y2);
-  out.writeLine(text.view());
+  LineText(out).put("PU").pair(x1, y1).put(";PD").pair(x2, y2).write();
 }
 
 void writeSegment(OutputFile& out, const LineRecord& r) { writeSegment(out, r.x1, r.y1, r.x2, r.y2); }
 
-void writeContinuation(OutputFile& out, float x, float y) {
-  LineText text;
-  text.put("PD").pair(x, y);
-  out.writeLine(text.view());
-}
+void writeContinuation(OutputFile& out, float x, float y) { LineText(out).put("PD").pair(x, y).write(); }
 
 }  // namespace
 
