@@ -1,6 +1,7 @@
 // The \emline line text: see emline_text.h.
 #include "plotpic/emline_text.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -10,11 +11,6 @@
 
 namespace hpgl::plotpic {
 namespace {
-
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
 
 // Hundredths below 2^24 are whole floats, so the float that coordinateText
 // keeps equals the rounded double.
@@ -30,79 +26,66 @@ char* put(char* p, const char (&text)[N]) {
   return p + N - 1;
 }
 
-std::uint64_t pair(std::uint32_t value) {
-  std::uint16_t two;
-  std::memcpy(&two, kDigitPairs + 2 * value, 2);
-  return two;
-}
-
-int digitCount(std::uint32_t v) {
-  if (v < 10) return 1;
-  if (v < 100) return 2;
-  if (v < 1000) return 3;
-  if (v < 10000) return 4;
-  if (v < 100000) return 5;
-  if (v < 1000000) return 6;
-  if (v < 10000000) return 7;
-  if (v < 100000000) return 8;
-  if (v < 1000000000) return 9;
-  return 10;
-}
-
-char* putSmall(char* p, std::uint32_t value) {
-  char* end = p + digitCount(value);
-  char* q = end;
-  while (value >= 100) {
-    q -= 2;
-    std::memcpy(q, kDigitPairs + 2 * (value % 100), 2);
-    value /= 100;
-  }
-  if (value >= 10) {
-    std::memcpy(q - 2, kDigitPairs + 2 * value, 2);
+// Stores the word as bytes, first character first, whatever the byte order.
+template <typename Word>
+[[gnu::always_inline]] inline void putWord(char* p, Word word) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &word, sizeof word);
   } else {
-    q[-1] = static_cast<char>('0' + value);
+    for (std::size_t i = 0; i < sizeof word; ++i) p[i] = static_cast<char>(word >> (8 * i));
   }
-  return end;
 }
 
-// The text of a whole number of hundredths below 10^8 with two decimals.
-// The six digits before the point are made as one word, whose leading zeros
-// are counted and shifted out; the word is stored whole (the room is there)
-// and the end moved past the digits. No branch on the number of digits,
-// which varies from one coordinate to the next.
-char* putHundredths(char* p, std::uint32_t n) {
-  std::uint32_t whole = n / 100;
-  if constexpr (std::endian::native != std::endian::little) {
-    p = putSmall(p, whole);
-    *p++ = '.';
-    std::memcpy(p, kDigitPairs + 2 * (n % 100), 2);
-    return p + 2;
+// The two digits of 0 to 99 as one value, the first in the lowest byte.
+constexpr auto kDigitPairWords = [] {
+  std::array<std::uint16_t, 100> pairs{};
+  for (int i = 0; i < 100; ++i) pairs[i] = static_cast<std::uint16_t>(('0' + i / 10) | ('0' + i % 10) << 8);
+  return pairs;
+}();
+
+[[gnu::always_inline]] inline std::uint64_t pair(std::uint32_t value) { return kDigitPairWords[value]; }
+
+// The digits of n < 10^4 as a word, the first in the lowest byte, and
+// their number. The branches on the size are taken alike from one number
+// to the next in most drawings.
+[[gnu::always_inline]] inline std::uint64_t smallDigitsWord(std::uint32_t n, std::uint32_t& size) {
+  if (n < 100) {
+    size = n < 10 ? 1 : 2;
+    return n < 10 ? '0' + n : pair(n);
   }
-  std::uint32_t high = whole / 10000, low = whole % 10000;
-  std::uint64_t digits = pair(high) | pair(low / 100) << 16 | pair(low % 100) << 32;
-  // Zero digits become zero bytes; the sixth byte is kept non-zero, so that
-  // at least one digit stays.
-  constexpr std::uint64_t kZeros = 0x303030303030;
-  int leadingZeros = std::countr_zero((digits ^ kZeros) | std::uint64_t{1} << 40) >> 3;
-  digits >>= 8 * leadingZeros;
-  std::memcpy(p, &digits, 8);
-  p += 6 - leadingZeros;
-  std::uint32_t fraction = static_cast<std::uint32_t>('.' | pair(n % 100) << 8);
-  std::memcpy(p, &fraction, 4);
-  return p + 3;
+  std::uint32_t high = n / 100;
+  size = high < 10 ? 3 : 4;
+  return (high < 10 ? '0' + high : pair(high)) | pair(n % 100) << (8 * (size - 2));
 }
 
-// Huge and non-finite values: the general text.
-[[gnu::noinline]] char* putGeneralCoordinateText(char* p, double value, double pictureScale) {
-  std::string text = coordinateText(value, pictureScale);
-  std::memcpy(p, text.data(), text.size());
-  return p + text.size();
+// The same for n < 10^8.
+[[gnu::always_inline]] inline std::uint64_t digitsWord(std::uint32_t n, std::uint32_t& size) {
+  if (n < 10000) return smallDigitsWord(n, size);
+  std::uint64_t high = smallDigitsWord(n / 10000, size);
+  std::uint32_t low = n % 10000;
+  high |= (pair(low / 100) | pair(low % 100) << 16) << (8 * size);
+  size += 4;
+  return high;
 }
 
-}  // namespace
+// The text of a whole number of hundredths below 10^8: the digits before
+// the point, the point and two decimals.
+[[gnu::always_inline]] inline void makeHundredthsText(CoordinateText& text, std::uint32_t n) {
+  text.whole = digitsWord(n / 100, text.wholeSize);
+  text.fraction = static_cast<std::uint32_t>('.' | pair(n % 100) << 8);
+}
 
-char* putInteger(char* p, std::uint64_t value) {
-  if (value <= 0xffffffffu) return putSmall(p, static_cast<std::uint32_t>(value));
+char* putIntegerText(char* p, std::uint64_t n);
+
+[[gnu::always_inline]] inline char* putNumber(char* p, std::uint64_t n) {
+  if (n >= 100000000) return putIntegerText(p, n);
+  std::uint32_t size;
+  std::uint64_t text = digitsWord(static_cast<std::uint32_t>(n), size);
+  putWord(p, text);
+  return p + size;
+}
+
+char* putIntegerText(char* p, std::uint64_t value) {
   char digits[20];
   char* end = digits + sizeof digits;
   char* q = end;
@@ -115,78 +98,95 @@ char* putInteger(char* p, std::uint64_t value) {
   return p + n;
 }
 
-char* putCoordinateText(char* p, double value, double pictureScale) {
+// Huge and non-finite values: the general text.
+[[gnu::noinline]] void makeGeneralCoordinateText(CoordinateText& text, double value, double pictureScale) {
+  std::string general = coordinateText(value, pictureScale);
+  std::memcpy(text.longText, general.data(), general.size());
+  text.longSize = general.size();
+  text.wholeSize = 0;
+}
+
+// The text of value x pictureScale, as coordinateText writes it.
+[[gnu::always_inline]] inline void makeCoordinateText(CoordinateText& text, double value, double pictureScale) {
   double scaled = value * pictureScale * 100.0;
-  if (!(std::fabs(scaled) < kFastLimit)) [[unlikely]] return putGeneralCoordinateText(p, value, pictureScale);
-  double rounded = (scaled + kRoundingShift) - kRoundingShift;
-  auto hundredths = static_cast<std::int32_t>(rounded);
-  if (hundredths < 0) {
-    *p++ = '-';
-    hundredths = -hundredths;
-  }
-  return putHundredths(p, static_cast<std::uint32_t>(hundredths));
-}
-
-void EmlineWriter::PointNumber::set(std::uint64_t number) {
-  value = number;
-  size = static_cast<std::size_t>(putInteger(text, number) - text);
-}
-
-void EmlineWriter::PointNumber::increment() {
-  if (++value == 0) {
-    set(0);  // wrapped around, as the integer does
+  if (!(std::fabs(scaled) < kFastLimit)) [[unlikely]] {
+    makeGeneralCoordinateText(text, value, pictureScale);
     return;
   }
-  std::size_t i = size;
-  while (i > 0 && text[i - 1] == '9') text[--i] = '0';
-  if (i > 0) {
-    ++text[i - 1];
-  } else {
-    // 9...9 became 10...0: one digit more.
-    text[0] = '1';
-    text[size++] = '0';
+  double rounded = (scaled + kRoundingShift) - kRoundingShift;
+  auto hundredths = static_cast<std::int32_t>(rounded);
+  bool negative = hundredths < 0;
+  makeHundredthsText(text, static_cast<std::uint32_t>(negative ? -hundredths : hundredths));
+  if (negative) {
+    text.whole = text.whole << 8 | '-';
+    ++text.wholeSize;
   }
+}
+
+[[gnu::always_inline]] inline char* putText(char* p, const CoordinateText& text) {
+  if (text.wholeSize == 0) [[unlikely]] {
+    std::memcpy(p, text.longText, text.longSize);
+    return p + text.longSize;
+  }
+  putWord(p, text.whole);
+  putWord(p + text.wholeSize, text.fraction);
+  return p + text.wholeSize + 3;
+}
+
+}  // namespace
+
+char* putInteger(char* p, std::uint64_t value) { return putNumber(p, value); }
+
+char* putCoordinateText(char* p, double value, double pictureScale) {
+  CoordinateText text;
+  makeCoordinateText(text, value, pictureScale);
+  return putText(p, text);
 }
 
 char* EmlineWriter::put(char* p, const VectorEntry& v, std::uint64_t firstPoint) {
   p = plotpic::put(p, "\\emline{");
-  if (haveEnd_ && v.x1 == endX_ && v.y1 == endY_) {
-    if (endSize_ <= kShortEnd) {
-      std::memcpy(p, endText_, kShortEnd);
-    } else {
-      std::memcpy(p, endText_, endSize_);
-    }
-    p += endSize_;
-  } else {
-    p = putCoordinateText(p, v.x1 - minX_, scale_);
-    p = plotpic::put(p, "}{");
-    p = putCoordinateText(p, v.y1 - minY_, scale_);
+  const bool continues = haveEnd_ && v.x1 == endX_ && v.y1 == endY_;
+  if (!continues) {
+    makeCoordinateText(startX_, v.x1 - minX_, scale_);
+    makeCoordinateText(startY_, v.y1 - minY_, scale_);
   }
-  // The point numbers are counted in text; a number out of turn is written
-  // anew (the counter holds the value after the line's two numbers).
-  if (number_.value != firstPoint || number_.size == 0) number_.set(firstPoint);
+  p = putText(p, continues ? endTextX_ : startX_);
   p = plotpic::put(p, "}{");
-  std::memcpy(p, number_.text, sizeof number_.text);
-  p += number_.size;
-  number_.increment();
+  p = putText(p, continues ? endTextY_ : startY_);
   p = plotpic::put(p, "}{");
-  char* end = p;
-  p = putCoordinateText(p, v.x2 - minX_, scale_);
-  p = plotpic::put(p, "}{");
-  p = putCoordinateText(p, v.y2 - minY_, scale_);
-  endSize_ = static_cast<std::size_t>(p - end);
-  if (endSize_ <= kShortEnd) {
-    std::memcpy(endText_, end, kShortEnd);
+  // The second point number is the first with its last digit one up, but
+  // after a 9.
+  std::uint32_t numberSize = 0;
+  std::uint64_t number = 0;
+  const bool shortNumbers = firstPoint < 99999999;
+  if (shortNumbers) {
+    number = digitsWord(static_cast<std::uint32_t>(firstPoint), numberSize);
+    putWord(p, number);
+    p += numberSize;
   } else {
-    std::memcpy(endText_, end, endSize_);
+    p = putIntegerText(p, firstPoint);
   }
+  p = plotpic::put(p, "}{");
+  makeCoordinateText(endTextX_, v.x2 - minX_, scale_);
+  makeCoordinateText(endTextY_, v.y2 - minY_, scale_);
+  p = putText(p, endTextX_);
+  p = plotpic::put(p, "}{");
+  p = putText(p, endTextY_);
   endX_ = v.x2;
   endY_ = v.y2;
   haveEnd_ = true;
   p = plotpic::put(p, "}{");
-  std::memcpy(p, number_.text, sizeof number_.text);
-  p += number_.size;
-  number_.increment();
+  if (shortNumbers) {
+    if (firstPoint % 10 != 9) {
+      number += std::uint64_t{1} << (8 * (numberSize - 1));
+    } else {
+      number = digitsWord(static_cast<std::uint32_t>(firstPoint + 1), numberSize);
+    }
+    putWord(p, number);
+    p += numberSize;
+  } else {
+    p = putIntegerText(p, firstPoint + 1);
+  }
   return plotpic::put(p, "}%\r\n");
 }
 
