@@ -8,6 +8,7 @@
 #include "vectrim/endpoint_index.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -20,6 +21,39 @@ namespace {
 // bits.
 std::uint64_t pointKey(float x, float y) {
   return (static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(x)) << 32) | std::bit_cast<std::uint32_t>(y);
+}
+
+// Gradients as unsigned numbers in the same order, for sorting by their
+// bits: no number after everything, -0 as 0.
+std::uint32_t orderedBits(float g) {
+  if (std::isnan(g)) g = std::numeric_limits<float>::infinity();
+  if (g == 0) g = 0.0f;
+  const auto u = std::bit_cast<std::uint32_t>(g);
+  return (u & 0x80000000u) != 0 ? ~u : (u | 0x80000000u);
+}
+
+// Sorts by key, equal keys in their order (three counting passes of 11
+// bits; a pass in which every key has the same digit is left out).
+using KeyedEntry = std::pair<std::uint32_t, int>;
+
+void radixSort(std::vector<KeyedEntry>& items, std::vector<KeyedEntry>& scratch) {
+  constexpr int kBits = 11;
+  constexpr std::size_t kBuckets = std::size_t{1} << kBits;
+  scratch.resize(items.size());
+  std::array<std::size_t, kBuckets> count{};
+  for (int shift = 0; shift < 32; shift += kBits) {
+    count.fill(0);
+    for (const KeyedEntry& item : items) ++count[(item.first >> shift) & (kBuckets - 1)];
+    if (count[(items.front().first >> shift) & (kBuckets - 1)] == items.size()) continue;
+    std::size_t sum = 0;
+    for (std::size_t& c : count) {
+      const std::size_t here = c;
+      c = sum;
+      sum += here;
+    }
+    for (const KeyedEntry& item : items) scratch[count[(item.first >> shift) & (kBuckets - 1)]++] = item;
+    items.swap(scratch);
+  }
 }
 
 // Above this many cells the hash is given back after building instead of
@@ -61,14 +95,53 @@ int EndpointIndex::PointLists::next(int point, int entry) {
 }
 
 int EndpointIndex::PointLists::entryOf(int point, int position) const {
-  auto first = positions_.begin() + begin_[static_cast<std::size_t>(point)];
-  auto last = positions_.begin() + begin_[static_cast<std::size_t>(point) + 1];
-  return static_cast<int>(std::lower_bound(first, last, position) - positions_.begin());
+  // Without branches on the comparisons, which long lists would mispredict.
+  const int* base = positions_.data() + begin_[static_cast<std::size_t>(point)];
+  int length = begin_[static_cast<std::size_t>(point) + 1] - begin_[static_cast<std::size_t>(point)];
+  while (length > 1) {
+    const int half = length / 2;
+    base = base[half - 1] < position ? base + half : base;
+    length -= half;
+  }
+  if (length == 1 && *base < position) ++base;
+  return static_cast<int>(base - positions_.data());
 }
 
 const EndpointIndex::PointLists::LongList* EndpointIndex::PointLists::longList(int point) const {
   return &*std::lower_bound(longLists_.begin(), longLists_.end(), point,
                             [](const LongList& list, int p) { return list.point < p; });
+}
+
+int EndpointIndex::PointLists::stretchStart(const LongList& list, int length, float gradient, double reach) const {
+  const float* g = sortedGradients_.data();
+  // below(k): the gradient at k lies more than reach below; true up to
+  // the answer, false from there on.
+  auto below = [&](int k) {
+    return static_cast<double>(g[k]) - static_cast<double>(gradient) < -reach;
+  };
+  const int first = list.offset, end = list.offset + length;
+  int k = first + directory_[static_cast<std::size_t>(list.directory + list.bucketOf(static_cast<double>(gradient) - reach))];
+  int lo = first, hi = end;
+  if (k > first && !below(k - 1)) {
+    hi = k - 1;  // the guess lies too high (rounding at a bucket's edge)
+  } else {
+    // Usually the answer is a step or two on.
+    for (int steps = 0; k < end && below(k); ++k) {
+      if (++steps == 8) {
+        lo = k + 1;
+        break;
+      }
+    }
+    if (lo == first) return k;
+  }
+  while (lo < hi) {
+    int mid = lo + (hi - lo) / 2;
+    if (below(mid))
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
 }
 
 void EndpointIndex::reset(int first, int last) {
@@ -160,6 +233,7 @@ void EndpointIndex::fillLists(PointLists& lists, const std::vector<int>& pointOf
   lists.sortedGradients_.clear();
   lists.sortedPositions_.clear();
   lists.gradientRank_.clear();
+  lists.directory_.clear();
   if (gradientOf == nullptr) return;
   for (std::size_t point = 0; point < points; ++point) {
     int first = lists.begin_[point];
@@ -169,18 +243,39 @@ void EndpointIndex::fillLists(PointLists& lists, const std::vector<int>& pointOf
     byGradient_.clear();
     for (int e = first; e < end; ++e) {
       float g = gradientOf[lists.positions_[static_cast<std::size_t>(e)]];
-      byGradient_.emplace_back(std::isnan(g) ? std::numeric_limits<float>::infinity() : g, e);
+      byGradient_.push_back({orderedBits(g), e});
     }
-    std::sort(byGradient_.begin(), byGradient_.end());
-    lists.longLists_.push_back({static_cast<int>(point), static_cast<int>(lists.sortedPositions_.size())});
+    radixSort(byGradient_, sortScratch_);
+    lists.longLists_.push_back({static_cast<int>(point), static_cast<int>(lists.sortedPositions_.size()), 0, 0, 0, 0});
     const std::size_t offset = lists.sortedPositions_.size();
     lists.gradientRank_.resize(offset + static_cast<std::size_t>(end - first));
-    for (const auto& [g, e] : byGradient_) {
+    for (const auto& [bits, e] : byGradient_) {
       lists.gradientRank_[offset + static_cast<std::size_t>(e - first)] = static_cast<int>(lists.sortedPositions_.size());
       const int position = lists.positions_[static_cast<std::size_t>(e)];
       lists.sortedGradients_.push_back(gradientOf[position]);
       lists.sortedPositions_.push_back(position);
     }
+    // The directory over the numbers among the gradients (the others stand
+    // last and all fall into the top bucket).
+    PointLists::LongList& list = lists.longLists_.back();
+    const int length = end - first;
+    const float* sorted = lists.sortedGradients_.data() + offset;
+    int numbers = length;
+    while (numbers > 0 && !std::isfinite(sorted[numbers - 1])) --numbers;
+    list.buckets = std::max(1, length / 2);
+    list.directory = static_cast<int>(lists.directory_.size());
+    if (numbers > 0 && std::isfinite(sorted[0]) && sorted[numbers - 1] > sorted[0]) {
+      list.least = sorted[0];
+      list.scale = list.buckets / (static_cast<double>(sorted[numbers - 1]) - static_cast<double>(sorted[0]));
+    }
+    lists.directory_.resize(lists.directory_.size() + static_cast<std::size_t>(list.buckets) + 1);
+    int* directory = lists.directory_.data() + list.directory;
+    int b = 0;
+    for (int k = 0; k < length; ++k) {
+      const int bucket = list.bucketOf(sorted[k]);
+      while (b <= bucket) directory[b++] = k;
+    }
+    while (b <= list.buckets) directory[b++] = length;
   }
 }
 

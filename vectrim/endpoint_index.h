@@ -66,7 +66,22 @@ class EndpointIndex {
     // and sortedPositions_.
     struct LongList {
       int point, offset;
+      // A directory of the gradients: bucket b of `buckets` covers
+      // [least + b / scale, least + (b + 1) / scale); directory_[directory
+      // + b] is the first place (from offset) whose gradient lies in bucket
+      // b or above, so that a search starts next to its answer.
+      int directory, buckets;
+      double least, scale;
+      int bucketOf(double gradient) const {
+        double x = (gradient - least) * scale;
+        if (!(x > 0)) return 0;
+        if (x >= buckets) return buckets;
+        return static_cast<int>(x);
+      }
     };
+    // The first place of `list` (from offset, length entries) whose
+    // gradient minus `gradient` is not below -reach.
+    int stretchStart(const LongList& list, int length, float gradient, double reach) const;
     int present(int entry);
     bool isPresent(int entry) const { return nextPresent_[static_cast<std::size_t>(entry)] == entry; }
     int entryOf(int point, int position) const;
@@ -82,6 +97,7 @@ class EndpointIndex {
     // By long list, its entries in list order: where each stands in
     // gradient order.
     std::vector<int> gradientRank_;
+    std::vector<int> directory_;
     std::vector<int> candidates_;  // scratch of firstAcceptedNear
     static constexpr int kRemoved = std::numeric_limits<int>::min();
   };
@@ -131,7 +147,8 @@ class EndpointIndex {
   static constexpr int kAhead = 16;
   Pending pending_[kAhead]{};
   int pendingFirst_ = 0, pendingCount_ = 0;
-  std::vector<std::pair<float, int>> byGradient_;
+  // Scratch for sorting long lists: (gradient bits, entry).
+  std::vector<std::pair<std::uint32_t, int>> byGradient_, sortScratch_;
   PointLists starts_, ends_;
 };
 
@@ -142,18 +159,11 @@ int EndpointIndex::PointLists::firstAcceptedNear(int point, int after, int below
   if (length <= kLongList) return firstAccepted(point, after, below, accept);
   const LongList* list = longList(point);
   // The gradients within reach form one stretch of the gradient order.
-  const int first = list->offset, end = list->offset + length;
+  const int end = list->offset + length;
   auto offset = [&](int k) {
     return static_cast<double>(sortedGradients_[static_cast<std::size_t>(k)]) - static_cast<double>(gradient);
   };
-  int lo = first, hi = end;
-  while (lo < hi) {
-    int mid = lo + (hi - lo) / 2;
-    if (offset(mid) < -reach)
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
+  const int lo = stretchStart(*list, length, gradient, reach);
   const int stretchBegin = lo;
   // Nearly every line of the stretch passes. Walking the list in position
   // order meets one of them about every length / stretch entries; looking

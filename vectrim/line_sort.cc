@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "common/failure.h"
@@ -42,6 +43,8 @@ struct Range {
   bool extremesKnown;
   float least, greatest;
   int leastCount, greatestCount;
+  // Whether finding the extremes is worth a pass over the range.
+  bool worthChecking = true;
 };
 
 using Entry = GradientEntry;
@@ -165,7 +168,7 @@ void GradientSorter::partition(Range range) {
   exchange(hi, pickPivot(lo, hi));
   const float v = key(hi);
 
-  if (v == range.greatest) {
+  if (range.extremesKnown && v == range.greatest) {
     // Every key is <= v: the sweep ends at the top, nothing moves, and only
     // lo..hi-1 is left to sort.
     Range rest{lo, hi - 1, true, range.least, range.greatest, range.leastCount, range.greatestCount - 1};
@@ -175,7 +178,8 @@ void GradientSorter::partition(Range range) {
   }
 
   int i = lo;
-  if (v == range.least) {
+  const bool atLeast = range.extremesKnown && v == range.least;
+  if (atLeast) {
     // The upward sweep passes the leading run of smallest keys and stops at
     // the first larger one; the downward sweep passes everything down to it.
     while (key(i) == v) ++i;
@@ -184,9 +188,14 @@ void GradientSorter::partition(Range range) {
   }
   exchange(i, hi);
 
-  Range left{lo, i - 1, false, 0, 0, 0, 0};
-  Range right{i + 1, hi, false, 0, 0, 0, 0};
-  if (v == range.least) {
+  // A side that kept nearly the whole range may be made of equal keys (or
+  // have its pivot at an extreme again), which the extremes turn into one
+  // cheap step per entry; after a fair split the plain sweep is cheaper
+  // than looking for them.
+  auto lopsided = [&](int size) { return static_cast<std::int64_t>(size) * 16 > static_cast<std::int64_t>(hi - lo + 1) * 15; };
+  Range left{lo, i - 1, false, 0, 0, 0, 0, lopsided(i - lo)};
+  Range right{i + 1, hi, false, 0, 0, 0, 0, lopsided(hi - i)};
+  if (atLeast) {
     left = Range{lo, i - 1, true, v, v, i - lo, i - lo};
     int leastLeft = range.leastCount - (i - lo) - 1;
     right = Range{i + 1, hi, leastLeft > 0, v, range.greatest, leastLeft, range.greatestCount};
@@ -206,8 +215,8 @@ void GradientSorter::run(int lo, int hi) {
       if (key(range.lo) > key(range.hi)) exchange(range.lo, range.hi);
       continue;
     }
-    if (!range.extremesKnown) findExtremes(range);
-    if (range.least == range.greatest)
+    if (!range.extremesKnown && range.worthChecking) findExtremes(range);
+    if (range.extremesKnown && range.least == range.greatest)
       sortEqualKeys(range.lo, range.hi);
     else
       partition(range);
