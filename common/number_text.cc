@@ -155,11 +155,11 @@ int decimalLength(std::uint64_t v) {
 // The decimal digits of v at out; returns the end. out must have room for
 // the digits and for at least eight characters.
 char* putDigits(char* out, std::uint64_t v) {
-  const int length = decimalLength(v);
   if (v < 100000000) {
     // All eight digits with leading zeros, the first in the lowest byte,
-    // in one word; the leading zeros are shifted out and the word is
-    // stored whole. No branch depends on the number's length.
+    // in one word; the leading zeros (all but the last digit at most) are
+    // shifted out and the word is stored whole. No branch depends on the
+    // number's length.
     auto pairAt = [](std::uint64_t pair) {
       std::uint16_t text;
       std::memcpy(&text, kDigitPairs + 2 * pair, 2);
@@ -169,11 +169,13 @@ char* putDigits(char* out, std::uint64_t v) {
     std::uint64_t word = pairAt(high / 100) | pairAt(high % 100) << 16 | pairAt(low / 100) << 32 |
                          pairAt(low % 100) << 48;
     if constexpr (std::endian::native == std::endian::little) {
-      word >>= 8 * (8 - length);
+      const int zeros = std::countr_zero((word ^ 0x3030303030303030u) | (std::uint64_t{0xFF} << 56)) / 8;
+      word >>= 8 * zeros;
       std::memcpy(out, &word, 8);
-      return out + length;
+      return out + (8 - zeros);
     }
   }
+  const int length = decimalLength(v);
   char* const end = out + length;
   char* p = end;
   while (v >= 100) {

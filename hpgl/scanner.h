@@ -93,6 +93,17 @@ class HpglScanner {
 
   // One numeric parameter; 0 when the parameter is missing.
   Number readNumber() {
+    // The usual case first: up to seven digits right at the read position
+    // and a character that ends the number, all before the last byte.
+    if (input_.size() - position_ > 9) {
+      std::uint64_t values;
+      const int count = leadingDigits(input_.data() + position_, values);
+      if (count > 0 && count < 8 && endsNumber(input_[position_ + static_cast<std::size_t>(count)])) {
+        position_ += static_cast<std::size_t>(count);
+        current = input_[position_++];
+        return static_cast<Number>(static_cast<double>(static_cast<std::int64_t>(digitsValue(values, count))));
+      }
+    }
     for (;;) {
       readCharacter();
       if (current == ';' || isCapital(current)) return 0;
@@ -188,32 +199,46 @@ class HpglScanner {
   void readDigits(std::size_t& p, std::size_t last, std::uint64_t& value) const {
     const char* const text = input_.data();
     if (last - p >= 8) {
-      std::uint64_t chunk;
-      std::memcpy(&chunk, text + p, 8);
-      if constexpr (std::endian::native == std::endian::little) {
-        // Each byte's digit value, or a byte above 9 for any other
-        // character; the first such byte ends the digits.
-        const std::uint64_t values = chunk ^ 0x3030303030303030u;
-        const std::uint64_t nonDigits = (values & 0xF0F0F0F0F0F0F0F0u) |
-                                        (((values & 0x0F0F0F0F0F0F0F0Fu) + 0x0606060606060606u) & 0x1010101010101010u);
-        if (nonDigits != 0) {
-          const int count = std::countr_zero(nonDigits) / 8;
-          if (count > 0) {
-            // The digits in the high bytes, zeros before them; pairs, then
-            // groups of four, then the eight combined.
-            std::uint64_t v = values << (64 - 8 * count);
-            v = v * 10 + (v >> 8);
-            v = ((v & 0x000000FF000000FFu) * (100 + (1000000ull << 32)) +
-                 ((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32))) >>
-                32;
-            value = value * kPowersOfTen[count] + v;
-            p += static_cast<std::size_t>(count);
-          }
-          return;
+      std::uint64_t values;
+      const int count = leadingDigits(text + p, values);
+      if (count < 8) {
+        if (count > 0) {
+          value = value * kPowersOfTen[count] + digitsValue(values, count);
+          p += static_cast<std::size_t>(count);
         }
+        return;
       }
     }
     for (unsigned digit; p < last && (digit = digitValue(text[p])) < 10; ++p) value = value * 10 + digit;
+  }
+
+  // How many of the eight bytes at `at` are digits before the first that
+  // is none (8 when all are, and always 8 where bytes are not stored in
+  // little-endian order), and each byte's digit value in `values`.
+  static int leadingDigits(const char* at, std::uint64_t& values) {
+    if constexpr (std::endian::native != std::endian::little) {
+      values = 0;
+      return 8;
+    } else {
+      std::uint64_t chunk;
+      std::memcpy(&chunk, at, 8);
+      values = chunk ^ 0x3030303030303030u;
+      // A byte above 9 for any character that is no digit.
+      const std::uint64_t nonDigits = (values & 0xF0F0F0F0F0F0F0F0u) |
+                                      (((values & 0x0F0F0F0F0F0F0F0Fu) + 0x0606060606060606u) & 0x1010101010101010u);
+      return std::countr_zero(nonDigits) / 8;
+    }
+  }
+
+  // The number of the first `count` (1 to 7) digit values: moved to the
+  // high bytes, zeros before them, then combined in pairs, in groups of
+  // four and all eight with a few multiplications.
+  static std::uint64_t digitsValue(std::uint64_t values, int count) {
+    std::uint64_t v = values << (64 - 8 * count);
+    v = v * 10 + (v >> 8);
+    return ((v & 0x000000FF000000FFu) * (100 + (1000000ull << 32)) +
+            ((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32))) >>
+           32;
   }
 
   static constexpr std::uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
