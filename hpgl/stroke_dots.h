@@ -104,7 +104,7 @@ class StrokeDots {
   std::size_t insert(const Point& at) {
     std::size_t i = points_.size();
     points_.push_back(at);
-    covered_.push_back(false);
+    covered_.push_back(0);
     ++uncovered_;
     if (points_.size() <= kLinearSearch) return i;
     if (points_.size() * 2 > slots_.size()) {
@@ -123,12 +123,14 @@ class StrokeDots {
 
   void markCovered(std::size_t i) {
     if (covered_[i]) return;
-    covered_[i] = true;
+    covered_[i] = 1;
     --uncovered_;
   }
 
   std::vector<Point> points_;  // distinct, in order of first appearance
-  std::vector<bool> covered_;  // by a real piece, for each point
+  // By a real piece, for each point; bytes, which are cheaper to append
+  // than the bits of a vector<bool> (every stroke adds one).
+  std::vector<unsigned char> covered_;
   std::size_t uncovered_ = 0;  // points not covered yet
   std::vector<std::size_t> slots_;  // point number + 1, 0 for a free slot
   Point lastEnd_{};
