@@ -40,36 +40,40 @@ constexpr double kLiftCost = 400;
 double moveCost(double length) { return length > 0 ? length + kLiftCost : 0.0; }
 
 // Items (line ends, numbered from 0) in a uniform grid. An item is known
-// by its place in the grid's order (cell by cell, within a cell by x, y and
+// by its index in the grid's order (cell by cell, within a cell by x, y and
 // number), so that the data of items near each other lies together. The
 // items at one place form a point; an item may be taken (drawn), which the
-// counts of its point, cell and blocks follow.
+// counts of its point, cell and blocks follow. Ties in distance go to the
+// lower index.
 class EndGrid {
  public:
-  explicit EndGrid(const std::vector<PlotPoint>& places) { build(places); }
+  // The ends of lines 1..count: item 2 (k - 1) is the start of line k, the
+  // next item its end.
+  explicit EndGrid(const LineTable& table) { build(table); }
 
-  int size() const { return static_cast<int>(items_.size()); }
-  int itemAt(int index) const { return items_[at(index)].item; }
+  int size() const { return static_cast<int>(item_.size()); }
+  int itemAt(int index) const { return item_[at(index)]; }
   int indexOf(int item) const { return indexOf_[at(item)]; }
-  int pointAt(int index) const { return items_[at(index)].point; }
-  PlotPoint place(int index) const {
-    const Point& q = points_[at(items_[at(index)].point)];
+  int pointAt(int index) const { return slots_[at(index)].point; }
+  PlotPoint location(int index) const {
+    const Point& q = points_[at(slots_[at(index)].point)];
     return PlotPoint{static_cast<double>(q.x), static_cast<double>(q.y)};
   }
   // A point's items are those at firstIndex(point) up to endIndex(point).
-  int firstIndex(int point) const { return points_[at(point)].first; }
-  int endIndex(int point) const { return points_[at(point) + 1].first; }
+  int firstIndex(int point) const { return pointFirst_[at(point)]; }
+  int endIndex(int point) const { return pointFirst_[at(point) + 1]; }
   int aliveAt(int point) const { return points_[at(point)].alive; }
 
-  bool taken(int index) const { return items_[at(index)].taken != 0; }
+  bool taken(int index) const { return slots_[at(index)].taken != 0; }
   void take(int index) {
-    Entry& entry = items_[at(index)];
-    if (entry.taken) return;
-    entry.taken = 1;
-    Point& point = points_[at(entry.point)];
-    --point.alive;
-    const int cy = point.cell / columns_, cx = point.cell - cy * columns_;
-    for (std::size_t l = 0; l < levels_.size(); ++l) {
+    Slot& slot = slots_[at(index)];
+    if (slot.taken) return;
+    slot.taken = 1;
+    const int point = slot.point;
+    --points_[at(point)].alive;
+    const int cx = columnOf(points_[at(point)].x), cy = rowOf(points_[at(point)].y);
+    --cells_[at(cy * columns_ + cx)].alive;
+    for (std::size_t l = 1; l < levels_.size(); ++l) {
       const int shift = 3 * static_cast<int>(l);
       Level& level = levels_[l];
       --level.count[at((cy >> shift) * level.columns + (cx >> shift))];
@@ -77,38 +81,36 @@ class EndGrid {
   }
 
   void takeAllBack() {
-    for (Entry& entry : items_) entry.taken = 0;
-    for (std::size_t p = 0; p + 1 < points_.size(); ++p) {
-      points_[p].alive = points_[p + 1].first - points_[p].first;
-      points_[p].cursor = points_[p].first;
+    for (Slot& slot : slots_) slot.taken = 0;
+    for (std::size_t p = 0; p < points_.size(); ++p) {
+      points_[p].alive = pointFirst_[p + 1] - pointFirst_[p];
+      points_[p].cursor = pointFirst_[p];
     }
     countLevels();
   }
 
-  // The first item of `point` not taken (the lowest in number); -1 when
-  // all are.
-  int firstAliveIndex(int point) {
+  // The first item of `point` not taken; -1 when all are.
+  int firstAlive(int point) {
     Point& q = points_[at(point)];
     int k = q.cursor;
-    const int end = points_[at(point) + 1].first;
-    while (k < end && items_[at(k)].taken) ++k;
+    const int end = pointFirst_[at(point) + 1];
+    while (k < end && slots_[at(k)].taken) ++k;
     q.cursor = k;
     return k < end ? k : -1;
   }
 
-  // The item not taken nearest to p (lowest number on ties), as its place
-  // in the grid; -1 when every item is taken.
+  // The item not taken nearest to p, as its index; -1 when every item is
+  // taken.
   int nearest(PlotPoint p) {
-    int best = -1, bestItem = 0;
+    int best = -1;
     double bestSquared = kInfinity;
     search(
         p,
         [&](int point) {
           const double d = squaredDistanceTo(p, point);
-          const int index = firstAliveIndex(point), item = items_[at(index)].item;
-          if (best < 0 || d < bestSquared || (d == bestSquared && item < bestItem)) {
+          const int index = firstAlive(point);
+          if (best < 0 || d < bestSquared || (d == bestSquared && index < best)) {
             best = index;
-            bestItem = item;
             bestSquared = d;
           }
         },
@@ -118,14 +120,14 @@ class EndGrid {
 
   struct Near {
     double squared;
-    int item, index;
+    int index;
     bool operator<(const Near& other) const {
-      return squared < other.squared || (squared == other.squared && item < other.item);
+      return squared < other.squared || (squared == other.squared && index < other.index);
     }
   };
-  // Up to `k` items not taken nearest to p, nearest first (lower number
-  // first at equal distance). `k` is small: the list is kept in order by
-  // insertion.
+  // Up to `k` items not taken nearest to p, nearest first, among those
+  // within `rings` rings of cells around p. `k` is small: the list is kept
+  // in order by insertion.
   void nearest(PlotPoint p, std::size_t k, std::vector<Near>& out, int rings = std::numeric_limits<int>::max()) {
     out.clear();
     if (k == 0) return;
@@ -133,12 +135,11 @@ class EndGrid {
         p,
         [&](int point) {
           const double d = squaredDistanceTo(p, point);
-          for (int index = firstAliveIndex(point); index < points_[at(point) + 1].first; ++index) {
-            const Entry& entry = items_[at(index)];
-            if (entry.taken) continue;
-            const Near candidate{d, entry.item, index};
+          for (int index = firstAlive(point); index < pointFirst_[at(point) + 1]; ++index) {
+            if (slots_[at(index)].taken) continue;
+            const Near candidate{d, index};
             if (out.size() == k) {
-              // The point's later items have higher numbers.
+              // The point's later items have higher indexes.
               if (!(candidate < out.back())) break;
               out.pop_back();
             }
@@ -154,20 +155,18 @@ class EndGrid {
   std::int64_t work() const { return work_; }
 
  private:
-  struct Entry {
-    int item, point;
-    char taken;
-  };
-  // One more at the end holds the end of the last point's items.
   struct Point {
     float x, y;
-    int first;   // its first item's place
     int alive;   // its items not taken
     int cursor;  // no item before it is alive
-    int cell;
+  };
+  // One more at the end holds the end of the last cell's points.
+  struct Cell {
+    int firstPoint;
+    int alive;
   };
   // A level of counts: level l counts the items not taken per block of
-  // 8^l x 8^l cells (level 0: per cell).
+  // 8^l x 8^l cells (level 0, the cells themselves, counts in cells_).
   struct Level {
     int columns, rows;
     std::vector<int> count;
@@ -190,14 +189,19 @@ class EndGrid {
     return static_cast<int>(t);
   }
 
-  void build(const std::vector<PlotPoint>& places) {
-    const int n = static_cast<int>(places.size());
-    double minX = kInfinity, minY = kInfinity, maxX = -kInfinity, maxY = -kInfinity;
-    for (const PlotPoint& p : places) {
-      minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
-      minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+  void build(const LineTable& table) {
+    const int n = 2 * std::max(0, table.count);
+    auto placeOf = [&](int item) {
+      const LineRecord& line = table[item / 2 + 1];
+      return item % 2 == 0 ? std::pair{line.x1, line.y1} : std::pair{line.x2, line.y2};
+    };
+    float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (int k = 1; k <= table.count; ++k) {
+      const LineRecord& line = table[k];
+      if (k == 1) minX = maxX = line.x1, minY = maxY = line.y1;
+      minX = std::min({minX, line.x1, line.x2}), maxX = std::max({maxX, line.x1, line.x2});
+      minY = std::min({minY, line.y1, line.y2}), maxY = std::max({maxY, line.y1, line.y2});
     }
-    if (n == 0) minX = minY = maxX = maxY = 0;
     x0_ = minX;
     y0_ = minY;
     x1_ = maxX;
@@ -205,7 +209,7 @@ class EndGrid {
     // About two items per cell where they spread evenly; at least as wide
     // as the drawing's length over the cells, so that a thin drawing gets
     // no more cells than items.
-    const double cells = std::max(1.0, n / 2.0), width = maxX - minX, height = maxY - minY;
+    const double cells = std::max(1.0, n / 2.0), width = x1_ - x0_, height = y1_ - y0_;
     double size = std::max(std::sqrt(width * height / cells), std::max(width, height) / cells);
     if (!(size > 0 && size < kInfinity)) size = 1;
     size_ = size;
@@ -223,27 +227,24 @@ class EndGrid {
         return x < o.x || (x == o.x && (y < o.y || (y == o.y && item < o.item)));
       }
     };
-    std::vector<int> cellOf(at(n));
+    auto cellOf = [&](std::pair<float, float> p) { return rowOf(p.second) * columns_ + columnOf(p.first); };
     std::vector<int> cellFirst(at(cellCount) + 1, 0);
-    for (int i = 0; i < n; ++i) {
-      const PlotPoint& p = places[at(i)];
-      const int cell = rowOf(p.y) * columns_ + columnOf(p.x);
-      cellOf[at(i)] = cell;
-      ++cellFirst[at(cell) + 1];
-    }
+    for (int i = 0; i < n; ++i) ++cellFirst[at(cellOf(placeOf(i))) + 1];
     for (std::size_t c = 1; c < cellFirst.size(); ++c) cellFirst[c] += cellFirst[c - 1];
     std::vector<Placed> placed(at(n));
     {
       std::vector<int> fill(cellFirst.begin(), cellFirst.end() - 1);
       for (int i = 0; i < n; ++i) {
-        const PlotPoint& p = places[at(i)];
-        placed[at(fill[at(cellOf[at(i)])]++)] = Placed{static_cast<float>(p.x), static_cast<float>(p.y), i};
+        const auto p = placeOf(i);
+        placed[at(fill[at(cellOf(p))]++)] = Placed{p.first, p.second, i};
       }
     }
-    items_.resize(at(n));
+    item_.resize(at(n));
+    slots_.resize(at(n));
     indexOf_.resize(at(n));
-    points_.reserve(at(n) + 1);
-    cellPoint_.assign(at(cellCount) + 1, 0);
+    points_.reserve(at(n));
+    pointFirst_.reserve(at(n) + 1);
+    cells_.resize(at(cellCount) + 1);
     for (int c = 0; c < cellCount; ++c) {
       const auto first = placed.begin() + cellFirst[at(c)], last = placed.begin() + cellFirst[at(c) + 1];
       if (last - first <= 16) {
@@ -256,35 +257,43 @@ class EndGrid {
       } else {
         std::sort(first, last);
       }
-      cellPoint_[at(c)] = static_cast<int>(points_.size());
+      cells_[at(c)].firstPoint = static_cast<int>(points_.size());
       for (auto i = first; i < last; ++i) {
         const int index = static_cast<int>(i - placed.begin());
-        if (i == first || i->x != (i - 1)->x || i->y != (i - 1)->y)
-          points_.push_back(Point{i->x, i->y, index, 0, 0, c});
-        items_[at(index)] = Entry{i->item, static_cast<int>(points_.size()) - 1, 0};
+        if (i == first || i->x != (i - 1)->x || i->y != (i - 1)->y) {
+          points_.push_back(Point{i->x, i->y, 0, 0});
+          pointFirst_.push_back(index);
+        }
+        item_[at(index)] = i->item;
+        slots_[at(index)].point = static_cast<int>(points_.size()) - 1;
         indexOf_[at(i->item)] = index;
       }
     }
-    cellPoint_[at(cellCount)] = static_cast<int>(points_.size());
-    points_.push_back(Point{0, 0, n, 0, 0, 0});
-    for (int columns = columns_, rows = rows_;;) {
-      levels_.push_back(Level{columns, rows, std::vector<int>(at(columns) * at(rows), 0)});
-      if (at(columns) * at(rows) <= 64) break;
+    cells_[at(cellCount)].firstPoint = static_cast<int>(points_.size());
+    pointFirst_.push_back(n);
+    levels_.push_back(Level{columns_, rows_, {}});
+    for (int columns = columns_, rows = rows_; at(columns) * at(rows) > 64;) {
       columns = (columns + 7) / 8;
       rows = (rows + 7) / 8;
+      levels_.push_back(Level{columns, rows, std::vector<int>(at(columns) * at(rows), 0)});
     }
     takeAllBack();
   }
 
+  int countAt(std::size_t l, int x, int y) const {
+    return l == 0 ? cells_[at(y * columns_ + x)].alive : levels_[l].count[at(y * levels_[l].columns + x)];
+  }
+
   void countLevels() {
-    std::fill(levels_[0].count.begin(), levels_[0].count.end(), 0);
-    for (std::size_t p = 0; p + 1 < points_.size(); ++p) levels_[0].count[at(points_[p].cell)] += points_[p].alive;
+    for (Cell& cell : cells_) cell.alive = 0;
+    for (const Point& point : points_) cells_[at(rowOf(point.y) * columns_ + columnOf(point.x))].alive += point.alive;
     for (std::size_t l = 1; l < levels_.size(); ++l) {
-      Level &level = levels_[l], &below = levels_[l - 1];
+      Level& level = levels_[l];
+      const Level& below = levels_[l - 1];
       std::fill(level.count.begin(), level.count.end(), 0);
       for (int y = 0; y < below.rows; ++y) {
         for (int x = 0; x < below.columns; ++x)
-          level.count[at((y >> 3) * level.columns + (x >> 3))] += below.count[at(y * below.columns + x)];
+          level.count[at((y >> 3) * level.columns + (x >> 3))] += countAt(l - 1, x, y);
       }
     }
   }
@@ -301,7 +310,8 @@ class EndGrid {
   }
 
   // Calls visit(point) for points with items not taken, ring by ring around
-  // p, until the rings left lie farther than bound() (a squared distance).
+  // p, until the rings left lie farther than bound() (a squared distance)
+  // or beyond `ringLimit` rings of cells.
   template <typename Visit, typename Bound>
   void search(PlotPoint p, Visit&& visit, Bound&& bound, int ringLimit = std::numeric_limits<int>::max()) {
     // Bounds are measured from p moved into the grid's box: no point of
@@ -358,23 +368,24 @@ class EndGrid {
   template <typename Visit, typename Bound>
   void scan(std::size_t l, int gx, int gy, double px, double py, Visit& visit, Bound& bound) {
     ++work_;
-    const Level& level = levels_[l];
-    if (level.count[at(gy * level.columns + gx)] == 0) return;
     if (l == 0) {
-      const int cell = gy * columns_ + gx;
-      for (int point = cellPoint_[at(cell)]; point < cellPoint_[at(cell) + 1]; ++point) {
+      const Cell& cell = cells_[at(gy * columns_ + gx)];
+      if (cell.alive == 0 || boxSquared(px, py, gx, gx + 1, gy, gy + 1) > bound()) return;
+      const int end = (&cell + 1)->firstPoint;
+      for (int point = cell.firstPoint; point < end; ++point) {
         if (points_[at(point)].alive == 0) continue;
         ++work_;
         visit(point);
       }
       return;
     }
+    if (countAt(l, gx, gy) == 0) return;
     const Level& below = levels_[l - 1];
     const int shift = 3 * static_cast<int>(l - 1);
     const int xEnd = std::min(below.columns, (gx + 1) * 8), yEnd = std::min(below.rows, (gy + 1) * 8);
     for (int y = gy * 8; y < yEnd; ++y) {
       for (int x = gx * 8; x < xEnd; ++x) {
-        if (below.count[at(y * below.columns + x)] == 0) continue;
+        if (countAt(l - 1, x, y) == 0) continue;
         if (boxSquared(px, py, x << shift, (x + 1) << shift, y << shift, (y + 1) << shift) > bound()) continue;
         scan(l - 1, x, y, px, py, visit, bound);
       }
@@ -383,10 +394,18 @@ class EndGrid {
 
   double x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0, size_ = 1, inverse_ = 1;
   int columns_ = 1, rows_ = 1;
-  std::vector<Entry> items_;    // in the grid's order
-  std::vector<int> indexOf_;    // by item, its place in items_
-  std::vector<Point> points_;   // cell by cell
-  std::vector<int> cellPoint_;  // by cell, its first point; one more at the end
+  // By index:
+  struct Slot {
+    int point;
+    int taken;
+  };
+  std::vector<Slot> slots_;
+  std::vector<int> item_;
+  std::vector<int> indexOf_;  // by item
+  // By point, cell by cell:
+  std::vector<Point> points_;
+  std::vector<int> pointFirst_;  // its first index; one more at the end
+  std::vector<Cell> cells_;
   std::vector<Level> levels_;
   std::int64_t work_ = 0;
 };
@@ -429,18 +448,6 @@ struct Chains {
     }
   }
 };
-
-// The ends of the lines 1..count: item 2 (k - 1) is the start of line k,
-// the next item its end.
-std::vector<PlotPoint> lineEnds(const LineTable& table) {
-  std::vector<PlotPoint> ends;
-  ends.reserve(2 * at(table.count));
-  for (int k = 1; k <= table.count; ++k) {
-    ends.push_back(entryPoint(table[k], false));
-    ends.push_back(exitPoint(table[k], false));
-  }
-  return ends;
-}
 
 int entryItem(const OrderedLine& line) { return 2 * (line.slot - 1) + (line.reversed ? 1 : 0); }
 int exitItem(const OrderedLine& line) { return 2 * (line.slot - 1) + (line.reversed ? 0 : 1); }
@@ -508,35 +515,28 @@ Chains findChains(const LineTable& table, const EndGrid& grid, bool directed) {
   return chains;
 }
 
-// The line ends that the greedy step may enter a chain at, by their place
+// The line ends that the greedy step may enter a chain at, by their index
 // in the grid: the two ends of an open chain, every point of a loop (the
 // line starting there). The ends within an open chain, and the ends of a
 // loop's lines, are never entered at.
-struct ChainEnds {
-  std::vector<int> chain;     // -1 for an end never entered at
-  std::vector<int> link;      // open chain: the place of its other end; loop: the line starting here
-  std::vector<char> lastEnd;  // open chain: whether this is its end (the chain is drawn reversed from it)
+struct ChainEnd {
+  enum Kind : std::int8_t { kNone, kStart, kEnd, kLoop };
+  int chain = -1;
+  int link = 0;  // open chain: the index of its other end; loop: the line starting here
+  Kind kind = kNone;
 };
 
-ChainEnds chainEnds(const Chains& chains, const EndGrid& grid) {
-  ChainEnds ends;
-  ends.chain.assign(at(grid.size()), -1);
-  ends.link.assign(at(grid.size()), 0);
-  ends.lastEnd.assign(at(grid.size()), 0);
+std::vector<ChainEnd> chainEnds(const Chains& chains, const EndGrid& grid) {
+  std::vector<ChainEnd> ends(at(grid.size()));
   for (int c = 0; c < chains.count(); ++c) {
     if (chains.loop[at(c)]) {
-      for (int k = 0; k < chains.length(c); ++k) {
-        const int place = grid.indexOf(entryItem(chains.line(c, k)));
-        ends.chain[at(place)] = c;
-        ends.link[at(place)] = k;
-      }
+      for (int k = 0; k < chains.length(c); ++k)
+        ends[at(grid.indexOf(entryItem(chains.line(c, k))))] = ChainEnd{c, k, ChainEnd::kLoop};
     } else {
       const int first = grid.indexOf(entryItem(chains.line(c, 0)));
       const int last = grid.indexOf(exitItem(chains.line(c, chains.length(c) - 1)));
-      ends.chain[at(first)] = ends.chain[at(last)] = c;
-      ends.link[at(first)] = last;
-      ends.link[at(last)] = first;
-      ends.lastEnd[at(last)] = 1;
+      ends[at(first)] = ChainEnd{c, last, ChainEnd::kStart};
+      ends[at(last)] = ChainEnd{c, first, ChainEnd::kEnd};
     }
   }
   return ends;
@@ -546,52 +546,49 @@ ChainEnds chainEnds(const Chains& chains, const EndGrid& grid) {
 // the pen is. Of the chains that end at that point, one whose far end leads
 // on to a chain not yet drawn is taken first: taking one that ends in a
 // dead end would leave the others there to be reached by a pen-up move.
-std::vector<OrderedLine> greedyOrder(Chains& chains, const ChainEnds& ends, EndGrid& grid, PlotPoint start) {
+std::vector<OrderedLine> greedyOrder(Chains& chains, const std::vector<ChainEnd>& ends, EndGrid& grid,
+                                     PlotPoint start) {
   const int m = chains.count();
   std::vector<OrderedLine> order;
   order.reserve(at(m));
   PlotPoint pen = start;
-  // Whether an open chain drawn from the end at `place` ends where another
+  // Whether an open chain drawn from the end at `index` ends where another
   // chain end not yet drawn is.
-  auto leadsOn = [&](int place) {
-    const int far = ends.link[at(place)], farPoint = grid.pointAt(far);
-    const int own = (!grid.taken(place) && grid.pointAt(place) == farPoint) + !grid.taken(far);
+  auto leadsOn = [&](int index) {
+    const int far = ends[at(index)].link, farPoint = grid.pointAt(far);
+    const int own = (!grid.taken(index) && grid.pointAt(index) == farPoint) + !grid.taken(far);
     return grid.aliveAt(farPoint) > own;
   };
   for (int k = 0; k < m; ++k) {
-    int place = grid.nearest(pen);
-    int chain = ends.chain[at(place)];
-    if (!chains.loop[at(chain)] && !leadsOn(place)) {
+    int index = grid.nearest(pen);
+    if (ends[at(index)].kind != ChainEnd::kLoop && !leadsOn(index)) {
       // A few candidates are enough: where many chains meet (a fan of
       // rays), looking at all of them for every step would be quadratic.
       constexpr int kLookedAt = 8;
-      const int point = grid.pointAt(place);
+      const int point = grid.pointAt(index), chain = ends[at(index)].chain;
       int looked = 0;
-      for (int other = grid.firstAliveIndex(point); other < grid.endIndex(point) && looked < kLookedAt; ++other) {
-        const int otherChain = ends.chain[at(other)];
-        if (grid.taken(other) || otherChain == chain) continue;
+      for (int other = grid.firstAlive(point); other < grid.endIndex(point) && looked < kLookedAt; ++other) {
+        if (grid.taken(other) || ends[at(other)].chain == chain) continue;
         ++looked;
         // A loop comes back to this point, which leads on to the dead end.
-        if (chains.loop[at(otherChain)] || leadsOn(other)) {
-          place = other;
-          chain = otherChain;
+        if (ends[at(other)].kind == ChainEnd::kLoop || leadsOn(other)) {
+          index = other;
           break;
         }
       }
     }
-    bool reversed = false;
-    if (chains.loop[at(chain)]) {
-      chains.rotation[at(chain)] = ends.link[at(place)];
-      for (int line = 0; line < chains.length(chain); ++line)
-        grid.take(grid.indexOf(entryItem(chains.line(chain, line))));
-      pen = grid.place(place);
+    const ChainEnd& end = ends[at(index)];
+    if (end.kind == ChainEnd::kLoop) {
+      chains.rotation[at(end.chain)] = end.link;
+      for (int line = 0; line < chains.length(end.chain); ++line)
+        grid.take(grid.indexOf(entryItem(chains.line(end.chain, line))));
+      pen = grid.location(index);
     } else {
-      reversed = ends.lastEnd[at(place)] != 0;
-      grid.take(place);
-      grid.take(ends.link[at(place)]);
-      pen = grid.place(ends.link[at(place)]);
+      grid.take(index);
+      grid.take(end.link);
+      pen = grid.location(end.link);
     }
-    order.push_back(OrderedLine{chain, reversed});
+    order.push_back(OrderedLine{end.chain, end.kind == ChainEnd::kEnd});
   }
   return order;
 }
@@ -602,49 +599,55 @@ std::vector<OrderedLine> greedyOrder(Chains& chains, const ChainEnds& ends, EndG
 // moves p -> entry(i) and exit(j) -> entry(j + 1) by p -> exit(j) and
 // entry(i) -> entry(j + 1). Moves are taken while they lower the cost and
 // the budget lasts.
-void improveOrder(const LineTable& table, const Chains& chains, const ChainEnds& ends, EndGrid& grid,
+void improveOrder(const LineTable& table, const Chains& chains, const std::vector<ChainEnd>& ends, EndGrid& grid,
                   PlotPoint start, std::vector<OrderedLine>& order) {
   const std::size_t m = order.size();
   if (m < 3) return;
   constexpr std::size_t kCandidates = 8;
   constexpr int kRounds = 2;
-  // Work: a candidate weighed and a place moved by a reversal count one
-  // each.
+  // Work: a cell or point looked at by a search, a candidate weighed and a
+  // place moved by a reversal count one each.
   const std::int64_t budget = 40 * static_cast<std::int64_t>(m) + 10000;
+  const std::int64_t searched = grid.work();
   std::int64_t spent = 0;
   std::vector<int> placeOf(m);
   for (std::size_t k = 0; k < m; ++k) placeOf[at(order[k].slot)] = static_cast<int>(k);
   // The ends of each chain as laid out, looked up for every move.
-  std::vector<std::pair<PlotPoint, PlotPoint>> endsOf(m);
+  // Kept as the coordinates read, which are floats.
+  struct Ends {
+    float x1, y1, x2, y2;
+  };
+  std::vector<Ends> endsOf(m);
   for (std::size_t c = 0; c < m; ++c) {
-    endsOf[c] = {chains.entry(table, static_cast<int>(c), false), chains.exit(table, static_cast<int>(c), false)};
+    const PlotPoint a = chains.entry(table, static_cast<int>(c), false), b = chains.exit(table, static_cast<int>(c), false);
+    endsOf[c] = Ends{static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(b.x), static_cast<float>(b.y)};
   }
   auto entry = [&](std::size_t k) {
-    const auto& e = endsOf[at(order[k].slot)];
-    return order[k].reversed ? e.second : e.first;
+    const Ends& e = endsOf[at(order[k].slot)];
+    return order[k].reversed ? PlotPoint{e.x2, e.y2} : PlotPoint{e.x1, e.y1};
   };
   auto exit = [&](std::size_t k) {
-    const auto& e = endsOf[at(order[k].slot)];
-    return order[k].reversed ? e.first : e.second;
+    const Ends& e = endsOf[at(order[k].slot)];
+    return order[k].reversed ? PlotPoint{e.x1, e.y1} : PlotPoint{e.x2, e.y2};
   };
   grid.takeAllBack();
   for (int place = 0; place < grid.size(); ++place) {
-    if (ends.chain[at(place)] < 0) grid.take(place);
+    if (ends[at(place)].kind == ChainEnd::kNone) grid.take(place);
   }
   std::vector<EndGrid::Near> near;
-  auto left = [&] { return budget - spent; };
+  auto left = [&] { return budget - spent - (grid.work() - searched); };
   for (int round = 0; round < kRounds && left() > 0; ++round) {
     bool improved = false;
     for (std::size_t i = 0; i < m && left() > 0; ++i) {
       const PlotPoint p = i == 0 ? start : exit(i - 1);
       const double into = moveCost(distance(p, entry(i)));
       if (into == 0) continue;
-      grid.nearest(p, kCandidates, near);
+      grid.nearest(p, kCandidates, near, 1);
       for (const EndGrid::Near& candidate : near) {
         ++spent;
-        const std::size_t j = at(placeOf[at(ends.chain[at(candidate.index)])]);
+        const std::size_t j = at(placeOf[at(ends[at(candidate.index)].chain)]);
         // The end must be the exit of its chain as it is drawn now.
-        if (j < i || !(grid.place(candidate.index) == exit(j))) continue;
+        if (j < i || !(grid.location(candidate.index) == exit(j))) continue;
         const double before = into + (j + 1 < m ? moveCost(distance(exit(j), entry(j + 1))) : 0.0);
         const double after = moveCost(std::sqrt(candidate.squared)) +
                              (j + 1 < m ? moveCost(distance(entry(i), entry(j + 1))) : 0.0);
@@ -669,13 +672,14 @@ void improveOrder(const LineTable& table, const Chains& chains, const ChainEnds&
 
 std::vector<OrderedLine> travelOrder(const LineTable& table, PlotPoint start, bool reversible) {
   if (table.count <= 0) return {};
-  EndGrid grid(lineEnds(table));
+  EndGrid grid(table);
   Chains chains = findChains(table, grid, !reversible);
-  const ChainEnds ends = chainEnds(chains, grid);
+  const std::vector<ChainEnd> ends = chainEnds(chains, grid);
   // Ends within chains are never entered at; open chains that keep their
   // direction are entered at their start only.
   for (int place = 0; place < grid.size(); ++place) {
-    if (ends.chain[at(place)] < 0 || (!reversible && ends.lastEnd[at(place)])) grid.take(place);
+    const ChainEnd::Kind kind = ends[at(place)].kind;
+    if (kind == ChainEnd::kNone || (!reversible && kind == ChainEnd::kEnd)) grid.take(place);
   }
   // Chain numbers stand in `slot` until the chains are laid out as lines.
   std::vector<OrderedLine> order = greedyOrder(chains, ends, grid, start);
