@@ -39,12 +39,24 @@ double distance(PlotPoint a, PlotPoint b) { return std::sqrt(squared(a.x - b.x) 
 constexpr double kLiftCost = 400;
 double moveCost(double length) { return length > 0 ? length + kLiftCost : 0.0; }
 
+// The line ends that the greedy step may enter a chain at, by their index
+// in the grid: the two ends of an open chain, every point of a loop (the
+// line starting there). The ends within an open chain, and the ends of a
+// loop's lines, are never entered at.
+struct ChainEnd {
+  enum Kind : std::int8_t { kNone, kStart, kEnd, kLoop };
+  int chain = -1;
+  int link = 0;  // open chain: the index of its other end; loop: the line starting here
+  Kind kind = kNone;
+};
+
 // Items (line ends, numbered from 0) in a uniform grid. An item is known
 // by its index in the grid's order (cell by cell, within a cell by x, y and
 // number), so that the data of items near each other lies together. The
 // items at one place form a point; an item may be taken (drawn), which the
 // counts of its point, cell and blocks follow. Ties in distance go to the
-// lower index.
+// lower index. Beside each item the grid keeps its chain end, which the
+// greedy step reads with it.
 class EndGrid {
  public:
   // The ends of lines 1..count: item 2 (k - 1) is the start of line k, the
@@ -55,6 +67,8 @@ class EndGrid {
   int itemAt(int index) const { return item_[at(index)]; }
   int indexOf(int item) const { return indexOf_[at(item)]; }
   int pointAt(int index) const { return slots_[at(index)].point; }
+  ChainEnd& end(int index) { return slots_[at(index)].end; }
+  const ChainEnd& end(int index) const { return slots_[at(index)].end; }
   PlotPoint location(int index) const {
     const Point& q = points_[at(slots_[at(index)].point)];
     return PlotPoint{static_cast<double>(q.x), static_cast<double>(q.y)};
@@ -68,9 +82,13 @@ class EndGrid {
   void take(int index) {
     Slot& slot = slots_[at(index)];
     if (slot.taken) return;
-    slot.taken = 1;
+    slot.taken = true;
     const int point = slot.point;
-    --points_[at(point)].alive;
+    Point& q = points_[at(point)];
+    --q.alive;
+    // The cursor stays on the first item not taken.
+    const int end = pointFirst_[at(point) + 1];
+    while (q.cursor < end && slots_[at(q.cursor)].taken) ++q.cursor;
     const int cx = columnOf(points_[at(point)].x), cy = rowOf(points_[at(point)].y);
     --cells_[at(cy * columns_ + cx)].alive;
     for (std::size_t l = 1; l < levels_.size(); ++l) {
@@ -81,7 +99,7 @@ class EndGrid {
   }
 
   void takeAllBack() {
-    for (Slot& slot : slots_) slot.taken = 0;
+    for (Slot& slot : slots_) slot.taken = false;
     for (std::size_t p = 0; p < points_.size(); ++p) {
       points_[p].alive = pointFirst_[p + 1] - pointFirst_[p];
       points_[p].cursor = pointFirst_[p];
@@ -90,31 +108,28 @@ class EndGrid {
   }
 
   // The first item of `point` not taken; -1 when all are.
-  int firstAlive(int point) {
-    Point& q = points_[at(point)];
-    int k = q.cursor;
-    const int end = pointFirst_[at(point) + 1];
-    while (k < end && slots_[at(k)].taken) ++k;
-    q.cursor = k;
-    return k < end ? k : -1;
-  }
+  int firstAlive(int point) const { return points_[at(point)].alive > 0 ? points_[at(point)].cursor : -1; }
 
   // The item not taken nearest to p, as its index; -1 when every item is
   // taken.
   int nearest(PlotPoint p) {
     int best = -1;
     double bestSquared = kInfinity;
-    search(
-        p,
-        [&](int point) {
-          const double d = squaredDistanceTo(p, point);
-          const int index = firstAlive(point);
-          if (best < 0 || d < bestSquared || (d == bestSquared && index < best)) {
-            best = index;
-            bestSquared = d;
-          }
-        },
-        [&] { return best < 0 ? kInfinity : bestSquared; });
+    auto visit = [&](int point) {
+      const double d = squaredDistanceTo(p, point);
+      const int index = points_[at(point)].cursor;
+      if (best < 0 || d < bestSquared || (d == bestSquared && index < best)) {
+        best = index;
+        bestSquared = d;
+      }
+    };
+    // Most ends are found in the pen's cell and the eight around it: those
+    // are looked at first, without the rings' bookkeeping, and the general
+    // search runs only when an end beyond them could be nearer.
+    auto bound = [&] { return best < 0 ? kInfinity : bestSquared; };
+    const double beyond = visitAround(p, visit, bound);
+    if (beyond == kInfinity || (best >= 0 && beyond > bestSquared)) return best;
+    search(p, visit, bound);
     return best;
   }
 
@@ -125,15 +140,14 @@ class EndGrid {
       return squared < other.squared || (squared == other.squared && index < other.index);
     }
   };
-  // Up to `k` items not taken nearest to p, nearest first, among those
-  // within `rings` rings of cells around p. `k` is small: the list is kept
+  // Up to `k` items not taken nearest to p, nearest first, among those in
+  // p's cell and the eight around it. `k` is small: the list is kept
   // in order by insertion.
-  void nearest(PlotPoint p, std::size_t k, std::vector<Near>& out, int rings = std::numeric_limits<int>::max()) {
+  void nearest(PlotPoint p, std::size_t k, std::vector<Near>& out) {
     out.clear();
     if (k == 0) return;
-    search(
-        p,
-        [&](int point) {
+    auto bound = [&] { return out.size() < k ? kInfinity : out.back().squared; };
+    auto visit = [&](int point) {
           const double d = squaredDistanceTo(p, point);
           for (int index = firstAlive(point); index < pointFirst_[at(point) + 1]; ++index) {
             if (slots_[at(index)].taken) continue;
@@ -147,8 +161,8 @@ class EndGrid {
             while (place != out.begin() && candidate < *(place - 1)) --place;
             out.insert(place, candidate);
           }
-        },
-        [&] { return out.size() < k ? kInfinity : out.back().squared; }, rings);
+        };
+    visitAround(p, visit, bound);
   }
 
   // Cells and points looked at by the searches so far.
@@ -158,7 +172,7 @@ class EndGrid {
   struct Point {
     float x, y;
     int alive;   // its items not taken
-    int cursor;  // no item before it is alive
+    int cursor;  // the first item not taken, while there is one
   };
   // One more at the end holds the end of the last cell's points.
   struct Cell {
@@ -174,6 +188,53 @@ class EndGrid {
   // A search that finds nothing within this many rings of a level goes on
   // a level up.
   static constexpr int kRingsPerLevel = 3;
+
+  // Visits the points in p's cell and in those of the eight around it that
+  // may hold a point within bound() (a squared distance); returns the
+  // least squared distance from p to the cells beyond them, infinity when
+  // there are none.
+  template <typename Visit, typename Bound>
+  double visitAround(PlotPoint p, Visit& visit, Bound& bound) {
+    const double px = std::clamp(p.x, x0_, x1_), py = std::clamp(p.y, y0_, y1_);
+    const int cx = columnOf(px), cy = rowOf(py);
+    const double margin = 1e-6 * size_;
+    // From the pen to its cell's sides, a little less against rounding.
+    const double toLeft = std::max(0.0, px - (x0_ + cx * size_) - margin);
+    const double toRight = std::max(0.0, x0_ + (cx + 1) * size_ - px - margin);
+    const double toLow = std::max(0.0, py - (y0_ + cy * size_) - margin);
+    const double toHigh = std::max(0.0, y0_ + (cy + 1) * size_ - py - margin);
+    visitCell(cx, cy, visit);
+    for (int dy = -1; dy <= 1; ++dy) {
+      const int gy = cy + dy;
+      if (gy < 0 || gy >= rows_) continue;
+      const double ySquared = dy < 0 ? squared(toLow) : dy > 0 ? squared(toHigh) : 0.0;
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int gx = cx + dx;
+        if ((dx == 0 && dy == 0) || gx < 0 || gx >= columns_) continue;
+        const double xSquared = dx < 0 ? squared(toLeft) : dx > 0 ? squared(toRight) : 0.0;
+        if (xSquared + ySquared <= bound()) visitCell(gx, gy, visit);
+      }
+    }
+    double beyond = kInfinity;
+    if (cx >= 2) beyond = std::min(beyond, toLeft + size_);
+    if (cx + 2 < columns_) beyond = std::min(beyond, toRight + size_);
+    if (cy >= 2) beyond = std::min(beyond, toLow + size_);
+    if (cy + 2 < rows_) beyond = std::min(beyond, toHigh + size_);
+    return beyond == kInfinity ? kInfinity : squared(beyond);
+  }
+
+  template <typename Visit>
+  void visitCell(int gx, int gy, Visit& visit) {
+    ++work_;
+    const Cell& cell = cells_[at(gy * columns_ + gx)];
+    if (cell.alive == 0) return;
+    const int end = (&cell + 1)->firstPoint;
+    for (int point = cell.firstPoint; point < end; ++point) {
+      if (points_[at(point)].alive == 0) continue;
+      ++work_;
+      visit(point);
+    }
+  }
 
   double squaredDistanceTo(PlotPoint p, int point) const {
     const Point& q = points_[at(point)];
@@ -310,10 +371,9 @@ class EndGrid {
   }
 
   // Calls visit(point) for points with items not taken, ring by ring around
-  // p, until the rings left lie farther than bound() (a squared distance)
-  // or beyond `ringLimit` rings of cells.
+  // p, until the rings left lie farther than bound() (a squared distance).
   template <typename Visit, typename Bound>
-  void search(PlotPoint p, Visit&& visit, Bound&& bound, int ringLimit = std::numeric_limits<int>::max()) {
+  void search(PlotPoint p, Visit&& visit, Bound&& bound) {
     // Bounds are measured from p moved into the grid's box: no point of
     // the box is nearer to p than to that place.
     const double px = std::clamp(p.x, x0_, x1_), py = std::clamp(p.y, y0_, y1_);
@@ -322,14 +382,14 @@ class EndGrid {
       const int shift = 3 * static_cast<int>(l);
       const Level& level = levels_[l];
       const int ux = cx >> shift, uy = cy >> shift;
-      const int rings = std::min(ringLimit, std::max({ux, level.columns - 1 - ux, uy, level.rows - 1 - uy}));
+      const int rings = std::max({ux, level.columns - 1 - ux, uy, level.rows - 1 - uy});
       bool climb = false;
       for (int r = 0; r <= rings; ++r) {
         if (r > 0) {
           // Ring r lies outside the square of the rings within it.
           const double inner = ringSquared(px, py, ux, uy, r, shift, level);
           if (inner > bound()) return;
-          if (r > kRingsPerLevel && l + 1 < levels_.size() && bound() == kInfinity && ringLimit > r) {
+          if (r > kRingsPerLevel && l + 1 < levels_.size() && bound() == kInfinity) {
             climb = true;
             break;
           }
@@ -369,8 +429,10 @@ class EndGrid {
   void scan(std::size_t l, int gx, int gy, double px, double py, Visit& visit, Bound& bound) {
     ++work_;
     if (l == 0) {
+      // The box first: a cell out of reach is not read at all.
+      if (boxSquared(px, py, gx, gx + 1, gy, gy + 1) > bound()) return;
       const Cell& cell = cells_[at(gy * columns_ + gx)];
-      if (cell.alive == 0 || boxSquared(px, py, gx, gx + 1, gy, gy + 1) > bound()) return;
+      if (cell.alive == 0) return;
       const int end = (&cell + 1)->firstPoint;
       for (int point = cell.firstPoint; point < end; ++point) {
         if (points_[at(point)].alive == 0) continue;
@@ -397,7 +459,8 @@ class EndGrid {
   // By index:
   struct Slot {
     int point;
-    int taken;
+    ChainEnd end;
+    bool taken;
   };
   std::vector<Slot> slots_;
   std::vector<int> item_;
@@ -515,39 +578,25 @@ Chains findChains(const LineTable& table, const EndGrid& grid, bool directed) {
   return chains;
 }
 
-// The line ends that the greedy step may enter a chain at, by their index
-// in the grid: the two ends of an open chain, every point of a loop (the
-// line starting there). The ends within an open chain, and the ends of a
-// loop's lines, are never entered at.
-struct ChainEnd {
-  enum Kind : std::int8_t { kNone, kStart, kEnd, kLoop };
-  int chain = -1;
-  int link = 0;  // open chain: the index of its other end; loop: the line starting here
-  Kind kind = kNone;
-};
-
-std::vector<ChainEnd> chainEnds(const Chains& chains, const EndGrid& grid) {
-  std::vector<ChainEnd> ends(at(grid.size()));
+void enterChainEnds(const Chains& chains, EndGrid& grid) {
   for (int c = 0; c < chains.count(); ++c) {
     if (chains.loop[at(c)]) {
       for (int k = 0; k < chains.length(c); ++k)
-        ends[at(grid.indexOf(entryItem(chains.line(c, k))))] = ChainEnd{c, k, ChainEnd::kLoop};
+        grid.end(grid.indexOf(entryItem(chains.line(c, k)))) = ChainEnd{c, k, ChainEnd::kLoop};
     } else {
       const int first = grid.indexOf(entryItem(chains.line(c, 0)));
       const int last = grid.indexOf(exitItem(chains.line(c, chains.length(c) - 1)));
-      ends[at(first)] = ChainEnd{c, last, ChainEnd::kStart};
-      ends[at(last)] = ChainEnd{c, first, ChainEnd::kEnd};
+      grid.end(first) = ChainEnd{c, last, ChainEnd::kStart};
+      grid.end(last) = ChainEnd{c, first, ChainEnd::kEnd};
     }
   }
-  return ends;
 }
 
 // Greedy over the chains: the nearest chain end not yet drawn, from where
 // the pen is. Of the chains that end at that point, one whose far end leads
 // on to a chain not yet drawn is taken first: taking one that ends in a
 // dead end would leave the others there to be reached by a pen-up move.
-std::vector<OrderedLine> greedyOrder(Chains& chains, const std::vector<ChainEnd>& ends, EndGrid& grid,
-                                     PlotPoint start) {
+std::vector<OrderedLine> greedyOrder(Chains& chains, EndGrid& grid, PlotPoint start) {
   const int m = chains.count();
   std::vector<OrderedLine> order;
   order.reserve(at(m));
@@ -555,29 +604,31 @@ std::vector<OrderedLine> greedyOrder(Chains& chains, const std::vector<ChainEnd>
   // Whether an open chain drawn from the end at `index` ends where another
   // chain end not yet drawn is.
   auto leadsOn = [&](int index) {
-    const int far = ends[at(index)].link, farPoint = grid.pointAt(far);
+    const int far = grid.end(index).link, farPoint = grid.pointAt(far);
     const int own = (!grid.taken(index) && grid.pointAt(index) == farPoint) + !grid.taken(far);
     return grid.aliveAt(farPoint) > own;
   };
   for (int k = 0; k < m; ++k) {
     int index = grid.nearest(pen);
-    if (ends[at(index)].kind != ChainEnd::kLoop && !leadsOn(index)) {
+    if (grid.end(index).kind != ChainEnd::kLoop && !leadsOn(index)) {
       // A few candidates are enough: where many chains meet (a fan of
       // rays), looking at all of them for every step would be quadratic.
       constexpr int kLookedAt = 8;
-      const int point = grid.pointAt(index), chain = ends[at(index)].chain;
+      const int point = grid.pointAt(index), chain = grid.end(index).chain;
       int looked = 0;
-      for (int other = grid.firstAlive(point); other < grid.endIndex(point) && looked < kLookedAt; ++other) {
-        if (grid.taken(other) || ends[at(other)].chain == chain) continue;
+      // The point holds the nearest end, so it has an end not taken.
+      for (int other = grid.firstAlive(point); other >= 0 && other < grid.endIndex(point) && looked < kLookedAt;
+           ++other) {
+        if (grid.taken(other) || grid.end(other).chain == chain) continue;
         ++looked;
         // A loop comes back to this point, which leads on to the dead end.
-        if (ends[at(other)].kind == ChainEnd::kLoop || leadsOn(other)) {
+        if (grid.end(other).kind == ChainEnd::kLoop || leadsOn(other)) {
           index = other;
           break;
         }
       }
     }
-    const ChainEnd& end = ends[at(index)];
+    const ChainEnd end = grid.end(index);
     if (end.kind == ChainEnd::kLoop) {
       chains.rotation[at(end.chain)] = end.link;
       for (int line = 0; line < chains.length(end.chain); ++line)
@@ -599,7 +650,7 @@ std::vector<OrderedLine> greedyOrder(Chains& chains, const std::vector<ChainEnd>
 // moves p -> entry(i) and exit(j) -> entry(j + 1) by p -> exit(j) and
 // entry(i) -> entry(j + 1). Moves are taken while they lower the cost and
 // the budget lasts.
-void improveOrder(const LineTable& table, const Chains& chains, const std::vector<ChainEnd>& ends, EndGrid& grid,
+void improveOrder(const LineTable& table, const Chains& chains, EndGrid& grid,
                   PlotPoint start, std::vector<OrderedLine>& order) {
   const std::size_t m = order.size();
   if (m < 3) return;
@@ -632,7 +683,7 @@ void improveOrder(const LineTable& table, const Chains& chains, const std::vecto
   };
   grid.takeAllBack();
   for (int place = 0; place < grid.size(); ++place) {
-    if (ends[at(place)].kind == ChainEnd::kNone) grid.take(place);
+    if (grid.end(place).kind == ChainEnd::kNone) grid.take(place);
   }
   std::vector<EndGrid::Near> near;
   auto left = [&] { return budget - spent - (grid.work() - searched); };
@@ -642,10 +693,10 @@ void improveOrder(const LineTable& table, const Chains& chains, const std::vecto
       const PlotPoint p = i == 0 ? start : exit(i - 1);
       const double into = moveCost(distance(p, entry(i)));
       if (into == 0) continue;
-      grid.nearest(p, kCandidates, near, 1);
+      grid.nearest(p, kCandidates, near);
       for (const EndGrid::Near& candidate : near) {
         ++spent;
-        const std::size_t j = at(placeOf[at(ends[at(candidate.index)].chain)]);
+        const std::size_t j = at(placeOf[at(grid.end(candidate.index).chain)]);
         // The end must be the exit of its chain as it is drawn now.
         if (j < i || !(grid.location(candidate.index) == exit(j))) continue;
         const double before = into + (j + 1 < m ? moveCost(distance(exit(j), entry(j + 1))) : 0.0);
@@ -674,16 +725,16 @@ std::vector<OrderedLine> travelOrder(const LineTable& table, PlotPoint start, bo
   if (table.count <= 0) return {};
   EndGrid grid(table);
   Chains chains = findChains(table, grid, !reversible);
-  const std::vector<ChainEnd> ends = chainEnds(chains, grid);
+  enterChainEnds(chains, grid);
   // Ends within chains are never entered at; open chains that keep their
   // direction are entered at their start only.
   for (int place = 0; place < grid.size(); ++place) {
-    const ChainEnd::Kind kind = ends[at(place)].kind;
+    const ChainEnd::Kind kind = grid.end(place).kind;
     if (kind == ChainEnd::kNone || (!reversible && kind == ChainEnd::kEnd)) grid.take(place);
   }
   // Chain numbers stand in `slot` until the chains are laid out as lines.
-  std::vector<OrderedLine> order = greedyOrder(chains, ends, grid, start);
-  if (reversible) improveOrder(table, chains, ends, grid, start, order);
+  std::vector<OrderedLine> order = greedyOrder(chains, grid, start);
+  if (reversible) improveOrder(table, chains, grid, start, order);
   std::vector<OrderedLine> lines;
   lines.reserve(chains.lines.size());
   for (const OrderedLine& chain : order) chains.layOut(chain.slot, chain.reversed, lines);
