@@ -1,8 +1,8 @@
 // The floor of plotpic's benchmark: what a run costs that only reads its
 // input and writes as many bytes as plotpic wrote, in one process. It reads
-// the whole input into memory in 64 KiB reads and writes the output in
-// pieces of 128 KiB, as plotpic does, so that the time left over in
-// plotpic's run is the converting.
+// the whole input straight into a string of the file's size and writes the
+// output in pieces of 128 KiB, as plotpic does, so that the time left over
+// in plotpic's run is the converting.
 //
 //   io_floor INPUT OUTPUT BYTES
 #include <fcntl.h>
@@ -37,15 +37,18 @@ int main(int argc, char** argv) {
   if (in < 0) fail("cannot open", inputName);
   std::string content;
   struct stat st;
-  if (::fstat(in, &st) == 0 && st.st_size > 0) content.reserve(static_cast<std::size_t>(st.st_size));
-  char chunk[1 << 16];
+  std::size_t size = ::fstat(in, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+  content.resize(size + 1);
+  std::size_t used = 0;
   for (;;) {
-    ssize_t got = ::read(in, chunk, sizeof chunk);
+    if (used == content.size()) content.resize(content.size() + (1 << 16));
+    ssize_t got = ::read(in, content.data() + used, content.size() - used);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) fail("cannot read", inputName);
     if (got == 0) break;
-    content.append(chunk, static_cast<std::size_t>(got));
+    used += static_cast<std::size_t>(got);
   }
+  content.resize(used);
   ::close(in);
 
   int out = ::open(outputName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

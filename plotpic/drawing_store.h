@@ -9,17 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "plotpic/block_table.h"
+#include "plotpic/point.h"
+#include "plotpic/vector_table.h"
 
 namespace hpgl::plotpic {
-
-struct Point {
-  double x = 0, y = 0;
-};
-
-struct VectorEntry {
-  double x1, y1, x2, y2;
-};
 
 struct LabelEntry {
   std::string text;
@@ -70,7 +63,8 @@ class DrawingStore {
  public:
   // More vectors than this are refused with "Out of Memory!!": a few bytes
   // of patterned arc could otherwise ask for hundreds of millions of dashes,
-  // far beyond any picture LaTeX can set. 10 million vectors take 320 MB.
+  // far beyond any picture LaTeX can set. 10 million vectors take 160 to
+  // 320 MB.
   static constexpr std::size_t kMaxVectors = 10'000'000;
   // The limit of this store (the fuzz target sets a smaller one).
   std::size_t maxVectors = kMaxVectors;
@@ -87,10 +81,9 @@ class DrawingStore {
   DrawingStore();
 
   // Vector number n is stored at vectors[n - 2].
-  BlockTable<VectorEntry> vectors;
+  VectorTable vectors;
   void appendVector(const VectorEntry& v) { vectors.push_back(v); }
-  const VectorEntry& vector(long number) const { return vectors[static_cast<std::size_t>(number - 2)]; }
-  VectorEntry& vector(long number) { return vectors[static_cast<std::size_t>(number - 2)]; }
+  VectorEntry vector(long number) const { return vectors[static_cast<std::size_t>(number - 2)]; }
 
   // In the order they were made; beforeVector never decreases.
   std::vector<FillEntry> fills;
@@ -111,6 +104,15 @@ class DrawingStore {
 
   Bounds bounds;
   void extendBounds(double x, double y) { bounds.extend(x, y); }
+
+  // Stores a vector and widens the box by both its ends. The start of a
+  // vector that continues the last one is in the box already.
+  [[gnu::always_inline]] void addVector(double x1, double y1, double x2, double y2) {
+    bool continues = vectors.continuesAt(x1, y1);
+    if (!continues) bounds.extend(x1, y1);
+    bounds.extend(x2, y2);
+    vectors.push_back(x1, y1, x2, y2, continues);
+  }
 
  private:
   std::vector<PenChange> penChanges_;  // index 0 unused

@@ -45,11 +45,8 @@ PictureGeometry rotateAndScale(DrawingStore& store, long nextVector, const Conve
     if (box.maxY < box.minY) std::swap(box.minY, box.maxY);
     for (long number = 2; number < nextVector; ++number) {
       if (number % kProgressDotInterval == 0) console.dot();
-      VectorEntry& v = store.vector(number);
-      Point start = quarterTurn(v.x1, v.y1, settings.rotation);
-      Point end = quarterTurn(v.x2, v.y2, settings.rotation);
-      v = {start.x, start.y, end.x, end.y};
     }
+    store.vectors.transformPoints([&](const Point& q) { return quarterTurn(q.x, q.y, settings.rotation); });
     for (FillEntry& fill : store.fills) {
       for (auto& outline : fill.subpolygons) {
         for (Point& q : outline) q = quarterTurn(q.x, q.y, settings.rotation);

@@ -146,6 +146,7 @@ void writePicture(const DrawingStore& store, const PictureGeometry& geometry, co
   };
   long due = nextDue();
   long dotCountdown = kProgressDotInterval - 2 % kProgressDotInterval;
+  auto vector = store.vectors.begin();
   for (long i = 2; i < stop; ++i) {
     if (i == due) {
       writeDue(i, false);
@@ -156,7 +157,8 @@ void writePicture(const DrawingStore& store, const PictureGeometry& geometry, co
       dotCountdown = kProgressDotInterval;
     }
     --dotCountdown;
-    p = emline.put(p, store.vector(i), point);
+    p = emline.put(p, *vector, point);
+    ++vector;
     point += 2;
     if (p - chunkStart >= static_cast<std::ptrdiff_t>(kChunkSize)) flush();
   }

@@ -14,9 +14,7 @@ namespace {
 void appendVector(PlotState& state, DrawingStore& store, Console& console, const Point& start, const Point& end) {
   // Only what is drawn widens the box, so both ends are offered here: moves
   // do not widen it.
-  store.extendBounds(start.x, start.y);
-  store.extendBounds(end.x, end.y);
-  store.appendVector(VectorEntry{start.x, start.y, end.x, end.y});
+  store.addVector(start.x, start.y, end.x, end.y);
   ++state.nextVector;
   if (state.nextVector % kProgressDotInterval == 0) console.dot();
 }

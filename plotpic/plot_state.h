@@ -94,9 +94,7 @@ inline void storeVector(PlotState& state, DrawingStore& store, Console& console)
     return;
   }
   state.strokeDots.addPiece(from, to);
-  store.extendBounds(from.x, from.y);
-  store.extendBounds(to.x, to.y);
-  store.appendVector(VectorEntry{from.x, from.y, to.x, to.y});
+  store.addVector(from.x, from.y, to.x, to.y);
   ++state.nextVector;
   if (state.nextVector % kProgressDotInterval == 0) console.dot();
   state.position = state.target;

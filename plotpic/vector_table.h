@@ -1,0 +1,171 @@
+// The vector table: plotpic's vectors in drawing order, kept as the points
+// of their chains. A vector that starts exactly (bit for bit) where the one
+// before it ended, as every vector of a polyline after the first does,
+// stores only its end point; a bit per vector tells which vectors start a
+// chain of their own. A polyline thus costs 16 bytes per vector instead of
+// 32. Vector i is still found in constant time: its end is point
+// i + (the number of chain starts up to i), its start the point before.
+//
+// The points lie in blocks of one huge page each (2 MB), so that a table of
+// a million vectors grows without copying what it holds and without the
+// doubled peak of a growing array, and costs a few page faults.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "common/platform.h"
+#include "plotpic/point.h"
+
+namespace hpgl::plotpic {
+
+struct VectorEntry {
+  double x1, y1, x2, y2;
+};
+
+class VectorTable {
+ public:
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+
+  // True when a vector from (x, y) continues the last one: it starts
+  // exactly where that one ended.
+  bool continuesAt(double x, double y) const {
+    return size_ != 0 && sameBits(x, next_[-1].x) && sameBits(y, next_[-1].y);
+  }
+
+  // Inline, so that the coordinates come in registers: loading a vector
+  // that was just stored piecewise costs a stall per vector. `continues`
+  // is continuesAt(x1, y1).
+  [[gnu::always_inline]] void push_back(double x1, double y1, double x2, double y2, bool continues) {
+    if ((size_ & 63) == 0) addStartsWord();
+    if (!continues) {
+      starts_.back() |= std::uint64_t{1} << (size_ & 63);
+      appendPoint(x1, y1);
+    }
+    appendPoint(x2, y2);
+    ++size_;
+  }
+  void push_back(const VectorEntry& v) { push_back(v.x1, v.y1, v.x2, v.y2, continuesAt(v.x1, v.y1)); }
+
+  VectorEntry operator[](std::size_t i) const {
+    std::size_t end = endPointOf(i);
+    const Point& a = point(end - 1);
+    const Point& b = point(end);
+    return VectorEntry{a.x, a.y, b.x, b.y};
+  }
+
+  // Applies f to every point (the quarter turn); what is one point of two
+  // vectors stays one.
+  template <typename F>
+  void transformPoints(F&& f) {
+    for (auto& block : blocks_) {
+      Point* end = block.get() == blocks_.back().get() ? next_ : block.get() + kBlockSize;
+      for (Point* q = block.get(); q != end; ++q) *q = f(*q);
+    }
+  }
+
+  // Reads the vectors in order, point after point.
+  class Iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = VectorEntry;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = VectorEntry;
+    Iterator(const VectorTable* table, std::size_t index) : table_(table), index_(index) {
+      if (index_ >= table_->size_) return;
+      std::size_t end = table_->endPointOf(index_);
+      start_ = table_->point(end - 1);
+      block_ = end >> kBlockBits;
+      next_ = &table_->point(end);
+      blockEnd_ = table_->blocks_[block_].get() + kBlockSize;
+      end_ = read();
+      starts_ = table_->starts_[index_ >> 6] >> (index_ & 63);
+    }
+    VectorEntry operator*() const { return VectorEntry{start_.x, start_.y, end_.x, end_.y}; }
+    Iterator& operator++() {
+      if (++index_ >= table_->size_) return *this;
+      starts_ = (index_ & 63) == 0 ? table_->starts_[index_ >> 6] : starts_ >> 1;
+      start_ = (starts_ & 1) != 0 ? read() : end_;
+      end_ = read();
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return index_ == other.index_; }
+
+   private:
+    Point read() {
+      if (next_ == blockEnd_) {
+        next_ = table_->blocks_[++block_].get();
+        blockEnd_ = next_ + kBlockSize;
+      }
+      return *next_++;
+    }
+    const VectorTable* table_;
+    std::size_t index_;
+    Point start_, end_;
+    std::uint64_t starts_ = 0;  // the chain-start bits from index_ on
+    std::size_t block_ = 0;
+    const Point* next_ = nullptr;
+    const Point* blockEnd_ = nullptr;
+  };
+  Iterator begin() const { return Iterator(this, 0); }
+  Iterator end() const { return Iterator(this, size_); }
+
+ private:
+  static constexpr std::size_t kBlockBits = std::countr_zero(kHugePageBytes / sizeof(Point));
+  static constexpr std::size_t kBlockSize = std::size_t{1} << kBlockBits;
+  static_assert(kBlockSize * sizeof(Point) == kHugePageBytes);
+
+  struct Free {
+    void operator()(Point* p) const { std::free(p); }
+  };
+
+  static bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+  Point& point(std::size_t k) const { return blocks_[k >> kBlockBits][k & (kBlockSize - 1)]; }
+  bool startsChain(std::size_t i) const { return (starts_[i >> 6] >> (i & 63) & 1) != 0; }
+
+  // Vector i ends at this point and starts at the one before.
+  std::size_t endPointOf(std::size_t i) const {
+    std::size_t word = i >> 6;
+    std::uint64_t upToI = starts_[word] & (~std::uint64_t{0} >> (63 - (i & 63)));
+    return i + startsBefore_[word] + static_cast<std::size_t>(std::popcount(upToI));
+  }
+
+  void addStartsWord() {
+    startsBefore_.push_back(starts_.empty() ? 0 : startsBefore_.back() + std::popcount(starts_.back()));
+    starts_.push_back(0);
+  }
+
+  void appendPoint(double x, double y) {
+    if (next_ == blockEnd_) addBlock();
+    next_->x = x;
+    next_->y = y;
+    ++next_;
+  }
+
+  void addBlock() {
+    void* memory = allocateHugePageBlock(kHugePageBytes);
+    if (memory == nullptr) throw std::bad_alloc();
+    blocks_.emplace_back(static_cast<Point*>(memory));
+    next_ = blocks_.back().get();
+    blockEnd_ = next_ + kBlockSize;
+  }
+
+  std::vector<std::unique_ptr<Point[], Free>> blocks_;
+  Point* next_ = nullptr;
+  Point* blockEnd_ = nullptr;
+  std::vector<std::uint64_t> starts_;      // bit i % 64 of word i / 64: vector i starts a chain
+  std::vector<std::size_t> startsBefore_;  // chain starts in the words before
+  std::size_t size_ = 0;
+};
+
+}  // namespace hpgl::plotpic
