@@ -160,12 +160,14 @@ char* putDigits(char* out, std::uint64_t v) {
     // in one word; the leading zeros (all but the last digit at most) are
     // shifted out and the word is stored whole. No branch depends on the
     // number's length.
-    auto pairAt = [](std::uint64_t pair) {
+    auto pairAt = [](std::uint32_t pair) {
       std::uint16_t text;
       std::memcpy(&text, kDigitPairs + 2 * pair, 2);
       return std::uint64_t{text};
     };
-    const std::uint64_t high = v / 10000, low = v % 10000;
+    // 32-bit arithmetic: dividing by a constant is a shorter multiplication.
+    const auto v32 = static_cast<std::uint32_t>(v);
+    const std::uint32_t high = v32 / 10000, low = v32 % 10000;
     std::uint64_t word = pairAt(high / 100) | pairAt(high % 100) << 16 | pairAt(low / 100) << 32 |
                          pairAt(low % 100) << 48;
     if constexpr (std::endian::native == std::endian::little) {

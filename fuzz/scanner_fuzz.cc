@@ -3,10 +3,12 @@
 // the point lists and PE's encoded polylines on arbitrary bytes. Which reader runs after a mnemonic is chosen by the
 // mnemonic's letters, so the input alone steers the calls. The only failure
 // a reader may raise is the read past the end (62); every reader must
-// consume input, so a run is linear in the input.
+// consume input, so a run is linear in the input. A number read is checked
+// against the general conversion of its collected text.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -26,6 +28,29 @@ template <typename Coordinate>
 struct FuzzPoint {
   Coordinate x{}, y{};
 };
+
+// readNumber without its fast ways: the number text collected from
+// `position` on and given to the general conversion; sets where reading
+// ends. Returns false when the input ends first (failure 62).
+bool collectedNumber(std::string_view input, std::size_t position, double& value, std::size_t& end) {
+  char c;
+  do {
+    if (position >= input.size()) return false;
+    c = input[position++];
+    if (c == ';' || (c >= 'A' && c <= 'Z')) {
+      value = 0;
+      end = position;
+      return true;
+    }
+  } while (!hpgl::HpglScanner<float>::isNumberStart(c) && position < input.size());
+  if (position >= input.size()) return false;
+  const std::size_t start = position - 1;
+  std::size_t p = position;
+  while (p < input.size() - 1 && !hpgl::HpglScanner<float>::endsNumber(input[p])) ++p;
+  value = hpgl::convertNumberText(input.substr(start, p - start));
+  end = p + 1;
+  return true;
+}
 
 template <typename Scanner, typename Coordinate>
 void drive(std::string_view input, char initialCurrent) {
@@ -53,8 +78,21 @@ void drive(std::string_view input, char initialCurrent) {
       std::size_t start = scanner.offset();
       switch (*found % 11) {
         case 0: {
+          // Bit for bit the value of the general conversion of the text.
+          double expected = 0;
+          std::size_t end = 0;
+          const bool complete = collectedNumber(input, scanner.offset(), expected, end);
           auto value = scanner.readNumber();
-          (void)value;
+          check(complete);
+          using Number = decltype(value);
+          Number want;
+          if constexpr (std::is_same_v<Number, float>) {
+            want = hpgl::toFloat(expected);
+          } else {
+            want = expected;
+          }
+          check(std::memcmp(&value, &want, sizeof value) == 0 || (std::isnan(value) && std::isnan(want)));
+          check(scanner.offset() == end);
           break;
         }
         case 1:
