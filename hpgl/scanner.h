@@ -93,8 +93,9 @@ class HpglScanner {
 
   // One numeric parameter; 0 when the parameter is missing.
   Number readNumber() {
-    // The usual case first: up to seven digits right at the read position
-    // and a character that ends the number, all before the last byte.
+    // The usual case first, small enough to be inlined where numbers are
+    // read: up to seven digits right at the read position and a character
+    // that ends the number, all before the last byte.
     if (input_.size() - position_ > 9) {
       std::uint64_t values;
       const int count = leadingDigits(input_.data() + position_, values);
@@ -104,6 +105,12 @@ class HpglScanner {
         return static_cast<Number>(static_cast<double>(static_cast<std::int64_t>(digitsValue(values, count))));
       }
     }
+    return readAnyNumber();
+  }
+
+ private:
+  // readNumber for every other text.
+  [[gnu::noinline]] Number readAnyNumber() {
     for (;;) {
       readCharacter();
       if (current == ';' || isCapital(current)) return 0;
@@ -154,6 +161,7 @@ class HpglScanner {
     }
   }
 
+ public:
   // readNumber rounded to the nearest 32-bit integer, halves to even;
   // saturating beyond the range, NaN reads as 0.
   std::int32_t readInteger() { return roundToInt32(static_cast<double>(readNumber())); }
