@@ -118,11 +118,7 @@ int exactRoundedDigits(double magnitude, int precision, char* digits, int& expon
   return 0;
 }
 
-// Two-digit groups for writing integers.
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+using number_text_detail::kDigitPairs;
 
 constexpr std::uint64_t kPowersOfTen64[] = {1u,
                                             10u,
@@ -155,28 +151,7 @@ int decimalLength(std::uint64_t v) {
 // The decimal digits of v at out; returns the end. out must have room for
 // the digits and for at least eight characters.
 char* putDigits(char* out, std::uint64_t v) {
-  if (v < 100000000) {
-    // All eight digits with leading zeros, the first in the lowest byte,
-    // in one word; the leading zeros (all but the last digit at most) are
-    // shifted out and the word is stored whole. No branch depends on the
-    // number's length.
-    auto pairAt = [](std::uint32_t pair) {
-      std::uint16_t text;
-      std::memcpy(&text, kDigitPairs + 2 * pair, 2);
-      return std::uint64_t{text};
-    };
-    // 32-bit arithmetic: dividing by a constant is a shorter multiplication.
-    const auto v32 = static_cast<std::uint32_t>(v);
-    const std::uint32_t high = v32 / 10000, low = v32 % 10000;
-    std::uint64_t word = pairAt(high / 100) | pairAt(high % 100) << 16 | pairAt(low / 100) << 32 |
-                         pairAt(low % 100) << 48;
-    if constexpr (std::endian::native == std::endian::little) {
-      const int zeros = std::countr_zero((word ^ 0x3030303030303030u) | (std::uint64_t{0xFF} << 56)) / 8;
-      word >>= 8 * zeros;
-      std::memcpy(out, &word, 8);
-      return out + (8 - zeros);
-    }
-  }
+  if (v < 100000000) return number_text_detail::putSmallDigits(out, static_cast<std::uint32_t>(v));
   const int length = decimalLength(v);
   char* const end = out + length;
   char* p = end;
@@ -408,7 +383,7 @@ static void appendGeneralPlainNumberText(std::string& out, float value) {
   out.append(buffer, static_cast<std::size_t>(length));
 }
 
-char* putPlainNumberText(char* out, float value) {
+char* number_text_detail::putOtherPlainNumberText(char* out, float value) {
   const float magnitude = std::fabs(value);
   // Whole values, nearly every coordinate of a plot: below ten million
   // their trimmed number text is their digits, and from there on the text
