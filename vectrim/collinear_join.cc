@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "hpgl/plotter.h"
 #include "vectrim/endpoint_index.h"
@@ -29,6 +30,10 @@ namespace {
 
 // Below this many lines the plain pair loops are cheaper than the index.
 constexpr int kSmallGroup = 24;
+// A slow run that connects fewer than one in this many of the remaining
+// lines hands the later runs to the joining that visits only what they
+// can change.
+constexpr int kFewConnected = 8;
 
 bool gradientsClose(float g1, float g2, float threshold) {
   return std::fabs(static_cast<double>(g1) - static_cast<double>(g2)) < static_cast<double>(threshold);
@@ -100,18 +105,18 @@ int nextTouching(EndpointIndex& index, EndPoints a, Search&& search) {
   return best;
 }
 
-// After B (entered at `position`) merged into A: an end point of A that
-// moved now lies on one of B's, whose point number it takes.
+// After B merged into A: an end point of A that moved now lies on one of
+// B's, whose point number (in `b`) it takes.
 template <typename Record>
-void followMerge(const Record& A, const Record& B, const EndpointIndex& index, int position, EndPoints& a) {
+void followMerge(const Record& A, const Record& B, EndPoints b, EndPoints& a) {
   if (A.x1 == B.x1 && A.y1 == B.y1)
-    a.start = index.startPoint(position);
+    a.start = b.start;
   else if (A.x1 == B.x2 && A.y1 == B.y2)
-    a.start = index.endPoint(position);
+    a.start = b.end;
   if (A.x2 == B.x2 && A.y2 == B.y2)
-    a.end = index.endPoint(position);
+    a.end = b.end;
   else if (A.x2 == B.x1 && A.y2 == B.y1)
-    a.end = index.startPoint(position);
+    a.end = b.start;
 }
 
 // One run over the group at positions first..last of `lines` (gradient
@@ -157,7 +162,7 @@ int joinGroupOnce(Ends* lines, int first, int last, EndpointIndex& index, bool& 
          f = nextTouching(index, ends, search)) {
       after = f;
       if (mergeRecords(A, lines[f])) {
-        followMerge(A, lines[f], index, f, ends);
+        followMerge(A, lines[f], EndPoints{index.startPoint(f), index.endPoint(f)}, ends);
         zero(lines[f]);
         index.remove(f);
         ++connected;
@@ -177,29 +182,39 @@ int joinGroupOnce(Ends* lines, int first, int last, EndpointIndex& index, bool& 
   return connected;
 }
 
-// One run of the slow joining over lines 1..n, all live; marks removed
-// lines in markList and returns the number connected.
-int slowRun(LineTable& table, const std::vector<float>& gradientList, std::vector<std::int8_t>& markList,
-            float threshold, EndpointIndex& index) {
+// One run of the slow joining over a few lines 1..n, all live, by the
+// plain pair loops; marks removed lines in markList and returns the number
+// connected.
+int slowRunOfFew(LineTable& table, const std::vector<float>& gradientList, std::vector<std::int8_t>& markList,
+                 float threshold) {
   const int n = table.count;
   auto grad = [&](int k) { return gradientList[static_cast<std::size_t>(k)]; };
   auto live = [&](int k) { return markList[static_cast<std::size_t>(k)] != 0; };
   int connected = 0;
-  if (n <= kSmallGroup) {
-    for (int i = 1; i <= n; ++i) {
-      if (!live(i)) continue;
-      float gA = grad(i);
-      for (int j = i + 1; j <= n; ++j) {
-        if (live(j) && gradientsClose(grad(j), gA, threshold) && mergeInto(table, i, j)) {
-          markList[static_cast<std::size_t>(j)] = 0;
-          ++connected;
-        }
+  for (int i = 1; i <= n; ++i) {
+    if (!live(i)) continue;
+    float gA = grad(i);
+    for (int j = i + 1; j <= n; ++j) {
+      if (live(j) && gradientsClose(grad(j), gA, threshold) && mergeInto(table, i, j)) {
+        markList[static_cast<std::size_t>(j)] = 0;
+        ++connected;
       }
     }
-    return connected;
   }
-  // No difference of gradients is below a threshold of 0 or less.
-  if (!(threshold > 0)) return 0;
+  return connected;
+}
+
+// One run of the slow joining over lines 1..n, all live, by the end-point
+// index: each line A takes in, one after the other, the lowest later live
+// line of nearly its gradient that touches its current end points. Marks
+// removed lines in markList, notes in `grew` the lines that took in
+// something, ascending, and returns the number connected.
+int slowRunWhole(LineTable& table, const std::vector<float>& gradientList, std::vector<std::int8_t>& markList,
+                 float threshold, EndpointIndex& index, std::vector<int>& grew) {
+  const int n = table.count;
+  auto grad = [&](int k) { return gradientList[static_cast<std::size_t>(k)]; };
+  auto live = [&](int k) { return markList[static_cast<std::size_t>(k)] != 0; };
+  int connected = 0;
   index.reset(1, n);
   for (int k = 1; k <= n; ++k) index.add(k, table[k]);
   index.build(gradientList.data());
@@ -207,7 +222,7 @@ int slowRun(LineTable& table, const std::vector<float>& gradientList, std::vecto
   for (int i = 1; i <= n; ++i) {
     if (!live(i)) continue;
     float gA = grad(i);
-    auto close = [&](int j) { return gradientsClose(grad(j), gA, threshold); };
+    auto close = [&](int j) { return live(j) && gradientsClose(grad(j), gA, threshold); };
     EndPoints ends{index.startPoint(i), index.endPoint(i)};
     int after = i;
     auto search = [&](EndpointIndex::PointLists& lists, int point, int best) {
@@ -217,14 +232,152 @@ int slowRun(LineTable& table, const std::vector<float>& gradientList, std::vecto
          j = nextTouching(index, ends, search)) {
       after = j;
       if (mergeInto(table, i, j)) {
-        followMerge(table[i], table[j], index, j, ends);
+        followMerge(table[i], table[j], EndPoints{index.startPoint(j), index.endPoint(j)}, ends);
         markList[static_cast<std::size_t>(j)] = 0;
-        index.remove(j);
+        index.forget(j);
         ++connected;
+        if (grew.empty() || grew.back() != i) grew.push_back(i);
       }
     }
   }
   return connected;
+}
+
+// The later runs of the slow joining, once they connect few lines. Each
+// run is defined as a loop over every live line A in table order, which
+// takes in every later live line of nearly its gradient that touches its
+// current end points; the table is compacted after each run. Compacting
+// keeps the live lines' order, so these runs go on in the slots as they
+// are and compact once at the end.
+//
+// A run need not visit every line: in A's turn the later lines stand as
+// they stood when the run began (a line changes only in its own turn), so
+// A takes in something only if some later line touched it at the start of
+// the run. Suppose A and a later line B touch then. Had neither taken in
+// anything in the run before, B would have stood there in A's turn of that
+// run, and A would have taken it in. So A, or B, grew in the run before:
+// the lines worth visiting are those that grew and those before them that
+// touch them, which the end-point index finds.
+//
+// The index is built once, from the table as the runs before left it
+// (`grewLast` holds the slots that grew in the last of them). A line that
+// grows afterwards leaves its place in the index and is kept, with its
+// current end points, in a short list of its own that is made anew after
+// each run.
+int slowJoinLaterRuns(LineTable& table, std::vector<float>& gradientList, float threshold, Console& console,
+                      int firstRun, std::vector<int> grown) {
+  const int n = table.count;
+  auto at = [](int k) { return static_cast<std::size_t>(k); };
+  auto grad = [&](int k) { return gradientList[at(k)]; };
+  std::vector<std::int8_t> live(at(n) + 1, 1);
+  EndpointIndex index;
+  index.reset(1, n);
+  for (int k = 1; k <= n; ++k) index.add(k, table[k]);
+  index.build(gradientList.data());
+  // The point numbers of each line's current end points.
+  std::vector<EndPoints> ends(at(n) + 1);
+  for (int k = 1; k <= n; ++k) ends[at(k)] = EndPoints{index.startPoint(k), index.endPoint(k)};
+  std::vector<std::int8_t> left(at(n) + 1, 0);  // grew since the index was built, and left it
+  // (point, slot) for both end points of every live line that left the
+  // index, ascending; by point, where its entries begin (or -1).
+  std::vector<std::pair<int, int>> grownAt;
+  std::vector<int> grownFrom(at(index.points()), -1);
+  std::vector<int> visit;
+  const double reach = threshold;
+  int liveCount = n;
+  int total = 0;
+  for (int run = firstRun;; ++run) {
+    if (run > firstRun) {
+      // The lines that grew in the last run go over to the list.
+      std::vector<int> inList;
+      for (const auto& [point, p] : grownAt) {
+        if (live[at(p)]) inList.push_back(p);
+      }
+      for (int t : grown) {
+        if (!left[at(t)]) {
+          left[at(t)] = 1;
+          index.remove(t);
+        }
+        inList.push_back(t);
+      }
+      std::sort(inList.begin(), inList.end());
+      inList.erase(std::unique(inList.begin(), inList.end()), inList.end());
+      for (const auto& [point, p] : grownAt) grownFrom[at(point)] = -1;
+      grownAt.clear();
+      for (int p : inList) {
+        grownAt.emplace_back(ends[at(p)].start, p);
+        if (ends[at(p)].end != ends[at(p)].start) grownAt.emplace_back(ends[at(p)].end, p);
+      }
+      std::sort(grownAt.begin(), grownAt.end());
+      for (std::size_t e = grownAt.size(); e-- > 0;) grownFrom[at(grownAt[e].first)] = static_cast<int>(e);
+    }
+
+    // This run visits the lines that grew in the last one and the earlier
+    // lines that touch them.
+    visit.clear();
+    for (int t : grown) {
+      visit.push_back(t);
+      const float g = grad(t);
+      auto note = [&](int p) {
+        if (p < t && live[at(p)]) visit.push_back(p);
+      };
+      for (int point : {ends[at(t)].start, ends[at(t)].end}) {
+        index.starts().forEachNear(point, g, reach, note);
+        index.ends().forEachNear(point, g, reach, note);
+        if (grownFrom[at(point)] >= 0) {
+          for (auto it = grownAt.begin() + grownFrom[at(point)]; it != grownAt.end() && it->first == point; ++it)
+            note(it->second);
+        }
+      }
+    }
+    std::sort(visit.begin(), visit.end());
+    visit.erase(std::unique(visit.begin(), visit.end()), visit.end());
+
+    const int atStart = liveCount;
+    int connected = 0;
+    grown.clear();
+    for (int i : visit) {
+      if (!live[at(i)]) continue;
+      const float gA = grad(i);
+      auto close = [&](int j) { return live[at(j)] && gradientsClose(grad(j), gA, threshold); };
+      int after = i;
+      auto inGrown = [&](int point, int best) {
+        const int from = grownFrom[at(point)];
+        if (from < 0) return best;
+        auto it = std::lower_bound(grownAt.begin() + from, grownAt.end(), std::pair{point, after + 1});
+        for (; it != grownAt.end() && it->first == point; ++it) {
+          const int p = it->second;
+          if (best != EndpointIndex::kNone && p >= best) break;
+          if (close(p)) return p;
+        }
+        return best;
+      };
+      auto search = [&](EndpointIndex::PointLists& lists, int point, int best) {
+        return lists.firstAcceptedNear(point, after, best, gA, reach, close);
+      };
+      for (;;) {
+        const EndPoints a = ends[at(i)];
+        int j = nextTouching(index, a, search);
+        if (!grownAt.empty()) j = inGrown(a.end, inGrown(a.start, j));
+        if (j == EndpointIndex::kNone) break;
+        after = j;
+        if (mergeInto(table, i, j)) {
+          followMerge(table[i], table[j], ends[at(j)], ends[at(i)]);
+          live[at(j)] = 0;
+          index.forget(j);
+          --liveCount;
+          ++connected;
+          if (grown.empty() || grown.back() != i) grown.push_back(i);
+        }
+      }
+    }
+    printRun(console, run, atStart / 20, connected);
+    total += connected;
+    if (connected == 0) break;
+  }
+  table.compact([&](int k) { return live[at(k)] != 0; },
+                [&](int keep, int k) { gradientList[at(keep)] = gradientList[at(k)]; });
+  return total;
 }
 
 }  // namespace
@@ -327,20 +480,42 @@ int fastJoin(LineTable& table, const std::vector<GradientEntry>& sorted, float a
 }
 
 int slowJoin(LineTable& table, std::vector<float>& gradientList, float angleThreshold, Console& console) {
+  return slowJoin(table, gradientList, angleThreshold, console, kFewConnected);
+}
+
+int slowJoin(LineTable& table, std::vector<float>& gradientList, float angleThreshold, Console& console,
+             int fewConnected) {
+  // No difference of gradients is below a threshold of 0 or less.
+  if (table.count > kSmallGroup && !(angleThreshold > 0)) {
+    printRun(console, 1, table.count / 20, 0);
+    return 0;
+  }
   std::vector<std::int8_t> markList(static_cast<std::size_t>(std::max(table.count, 0)) + 1, -1);
   EndpointIndex index;
+  std::vector<int> grew;
   int total = 0;
   for (int run = 1;; ++run) {
     const int n = table.count;
-    int connected = slowRun(table, gradientList, markList, angleThreshold, index);
+    grew.clear();
+    int connected = n <= kSmallGroup ? slowRunOfFew(table, gradientList, markList, angleThreshold)
+                                     : slowRunWhole(table, gradientList, markList, angleThreshold, index, grew);
+    // The slots of the lines that grew go along with the compaction.
+    std::size_t next = 0;
     table.compact([&](int k) { return markList[static_cast<std::size_t>(k)] != 0; },
                   [&](int keep, int k) {
                     markList[static_cast<std::size_t>(keep)] = markList[static_cast<std::size_t>(k)];
                     gradientList[static_cast<std::size_t>(keep)] = gradientList[static_cast<std::size_t>(k)];
+                    if (next < grew.size() && grew[next] == k) grew[next++] = keep;
                   });
     printRun(console, run, n / 20, connected);
     total += connected;
     if (connected == 0) break;
+    // Once a run connects few lines, the next ones visit only what they
+    // can change.
+    if (table.count > kSmallGroup && static_cast<std::int64_t>(connected) * fewConnected < table.count) {
+      index = EndpointIndex();
+      return total + slowJoinLaterRuns(table, gradientList, angleThreshold, console, run + 1, std::move(grew));
+    }
   }
   return total;
 }

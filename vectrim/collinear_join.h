@@ -30,5 +30,10 @@ int fastJoin(LineTable& table, std::vector<float>& gradientList, const std::vect
 int fastJoin(LineTable& table, const std::vector<GradientEntry>& sorted, float angleThreshold, Console& console,
              std::vector<float>* gradientList = nullptr);
 int slowJoin(LineTable& table, std::vector<float>& gradientList, float angleThreshold, Console& console);
+// The same with the later runs visiting only the lines they can change
+// from the first run that connects fewer than one in `fewConnected` of the
+// lines left (0: from the second run on), so that tests can try both ways.
+int slowJoin(LineTable& table, std::vector<float>& gradientList, float angleThreshold, Console& console,
+             int fewConnected);
 
 }  // namespace hpgl::vectrim

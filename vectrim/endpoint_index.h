@@ -58,6 +58,12 @@ class EndpointIndex {
     template <typename Accept>
     int firstAcceptedNear(int point, int after, int below, float gradient, double reach, Accept&& accept);
 
+    // Calls fn(position) for every present entry of `point` whose
+    // gradient g may have |g - gradient| <= reach: in a long list only
+    // those of the stretch, in a short one all.
+    template <typename Fn>
+    void forEachNear(int point, float gradient, double reach, Fn&& fn);
+
    private:
     friend class EndpointIndex;
     // Lists longer than this are also kept in gradient order.
@@ -113,10 +119,20 @@ class EndpointIndex {
   void build(const float* gradientOf = nullptr);
   // Takes the line at `position` out of both lists.
   void remove(int position);
+  // For a caller whose accept test turns the line down from now on: only
+  // where lists are searched by gradient (and there the test is not asked
+  // for every entry) is it taken out; elsewhere skipping it costs less
+  // than finding its entries, which on a large table miss the cache.
+  void forget(int position) {
+    if (!starts_.longLists_.empty() || !ends_.longLists_.empty()) remove(position);
+  }
 
   // Point numbers of the end points of the line entered at `position`.
   int startPoint(int position) const { return startPoint_[slot(position)]; }
   int endPoint(int position) const { return endPoint_[slot(position)]; }
+
+  // How many distinct end points the last build numbered.
+  int points() const { return static_cast<int>(points_); }
 
   PointLists& starts() { return starts_; }
   PointLists& ends() { return ends_; }
@@ -192,6 +208,24 @@ int EndpointIndex::PointLists::firstAcceptedNear(int point, int after, int below
     candidates.pop_back();
   }
   return below;
+}
+
+template <typename Fn>
+void EndpointIndex::PointLists::forEachNear(int point, float gradient, double reach, Fn&& fn) {
+  const int first = begin_[static_cast<std::size_t>(point)];
+  const int end = begin_[static_cast<std::size_t>(point) + 1];
+  if (end - first <= kLongList) {
+    for (int e = present(first); e < end; e = present(e + 1)) fn(position(e));
+    return;
+  }
+  const LongList* list = longList(point);
+  const int stop = list->offset + (end - first);
+  for (int k = stretchStart(*list, end - first, gradient, reach);
+       k < stop && static_cast<double>(sortedGradients_[static_cast<std::size_t>(k)]) - static_cast<double>(gradient) <= reach;
+       ++k) {
+    const int p = sortedPositions_[static_cast<std::size_t>(k)];
+    if (p != kRemoved) fn(p);
+  }
 }
 
 }  // namespace hpgl::vectrim

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "vectrim/collinear_join.h"
@@ -241,7 +242,7 @@ struct JoinOutcome {
 };
 
 JoinOutcome joinWith(bool useReference, bool fast, const std::vector<Segment>& segments, float threshold,
-                     SortState& state, float unit = 1.0f) {
+                     SortState& state, float unit = 1.0f, int fewConnected = 8) {
   LineTable table = testing::makeTable(segments, unit);
   const int n = table.count;
   std::vector<float> gradientList = testing::gradients(table);
@@ -258,10 +259,19 @@ JoinOutcome joinWith(bool useReference, bool fast, const std::vector<Segment>& s
                        : fastJoin(table, gradientList, order, threshold, console.console);
   } else {
     total = useReference ? reference::slowJoin(table, gradientList, threshold, console.console)
-                       : slowJoin(table, gradientList, threshold, console.console);
+                       : slowJoin(table, gradientList, threshold, console.console, fewConnected);
   }
   gradientList.resize(static_cast<std::size_t>(table.count) + 1);
   return {testing::records(table, n), table.count, gradientList, console.text(), total};
+}
+
+// The records behind the live ones, in a fixed order.
+std::vector<testing::Slot> removedLines(const JoinOutcome& outcome) {
+  std::vector<testing::Slot> removed(outcome.slots.begin() + outcome.count, outcome.slots.end());
+  auto fields = [](const testing::Slot& s) { return std::tie(s.x1, s.y1, s.x2, s.y2, s.pen, s.lineType); };
+  std::sort(removed.begin(), removed.end(),
+            [&](const testing::Slot& a, const testing::Slot& b) { return fields(a) < fields(b); });
+  return removed;
 }
 
 void expectSameJoin(bool fast, int seeds, int seedBase) {
@@ -274,14 +284,20 @@ void expectSameJoin(bool fast, int seeds, int seedBase) {
     const float unit = std::vector<float>{1.0f, 1.0f, 0.25f, 0.1f}[static_cast<std::size_t>(seed % 4)];
     float threshold = pickThreshold(rng, testing::gradients(testing::makeTable(segments, unit)));
     SortState fastState, referenceState;
-    JoinOutcome mine = joinWith(false, fast, segments, threshold, fastState, unit);
+    // Half of the slow joinings visit only the changeable lines from the
+    // second run on.
+    JoinOutcome mine = joinWith(false, fast, segments, threshold, fastState, unit, seed % 2 == 0 ? 8 : 0);
     JoinOutcome ref = joinWith(true, fast, segments, threshold, referenceState, unit);
     SCOPED_TRACE("seed " + std::to_string(seed) + " n " + std::to_string(n) + " threshold " +
                  std::to_string(threshold) + " unit " + std::to_string(unit));
     ASSERT_EQ(mine.console, ref.console);
     ASSERT_EQ(mine.total, ref.total);
     ASSERT_EQ(mine.count, ref.count);
-    ASSERT_TRUE(mine.slots == ref.slots);
+    // The live lines exactly; the removed ones behind them are never read
+    // again and may stand in any order (the slow joining compacts once,
+    // not after every run).
+    ASSERT_TRUE(std::equal(mine.slots.begin(), mine.slots.begin() + mine.count, ref.slots.begin()));
+    ASSERT_EQ(removedLines(mine), removedLines(ref));
     ASSERT_EQ(mine.gradients, ref.gradients);
     ASSERT_EQ(fastState.randomState, referenceState.randomState);
   }
