@@ -4,8 +4,9 @@
 // in pen_state.h, point_list.h and encoded_polyline.h, commands belong to the
 // interpreters.
 //
-// The input is held in memory and read one byte at a time. The scanner never
-// looks ahead: the character that ended a parameter stays in `current`.
+// The input is held in memory and read one byte at a time (the digits of a
+// number eight at a time). The scanner takes in nothing beyond the
+// character that ended a parameter, which stays in `current`.
 // Only the mnemonic search asks whether the input is exhausted before it
 // reads; every other read of a byte that is not there raises failure 62.
 //
@@ -108,6 +109,46 @@ class HpglScanner {
     return readAnyNumber();
   }
 
+  // readNumber rounded to the nearest 32-bit integer, halves to even;
+  // saturating beyond the range, NaN reads as 0.
+  std::int32_t readInteger() { return roundToInt32(static_cast<double>(readNumber())); }
+
+  // True exactly when `current` is "," or " ".
+  bool hasMoreParameters() const { return current == ',' || current == ' '; }
+
+  // The raw text of one parameter, up to and including the character that
+  // ended it: a capital letter "A" to "Y", "," or ";", or the end of input.
+  std::string readToken() {
+    std::string token;
+    for (;;) {
+      readCharacter();
+      token += current;
+      if (exhausted() || (current >= 'A' && current <= 'Y') || current == ',' || current == ';') break;
+    }
+    return token;
+  }
+
+  // The raw label text up to and including the terminator.
+  std::string readLabelText() {
+    std::string text;
+    do {
+      readCharacter();
+      text += current;
+    } while (current != labelTerminator);
+    return text;
+  }
+
+  void setLabelTerminator(char terminator) { labelTerminator = terminator; }
+  void resetLabelTerminator() { labelTerminator = kDefaultLabelTerminator; }
+
+  static bool isCapital(char c) { return c >= 'A' && c <= 'Z'; }
+  static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+  // 0 to 9 for a digit, 10 or more for any other character.
+  static unsigned digitValue(char c) { return static_cast<unsigned char>(c) - unsigned{'0'}; }
+
+  static bool isNumberStart(char c) { return isDigit(c) || c == '.' || c == '+' || c == '-'; }
+  static bool endsNumber(char c) { return isCapital(c) || c == ',' || c == ';' || c == ' '; }
+
  private:
   // readNumber for every other text.
   [[gnu::noinline]] Number readAnyNumber() {
@@ -161,45 +202,6 @@ class HpglScanner {
     }
   }
 
- public:
-  // readNumber rounded to the nearest 32-bit integer, halves to even;
-  // saturating beyond the range, NaN reads as 0.
-  std::int32_t readInteger() { return roundToInt32(static_cast<double>(readNumber())); }
-
-  // True exactly when `current` is "," or " ".
-  bool hasMoreParameters() const { return current == ',' || current == ' '; }
-
-  // The raw text of one parameter, up to and including the character that
-  // ended it: a capital letter "A" to "Y", "," or ";", or the end of input.
-  std::string readToken() {
-    std::string token;
-    for (;;) {
-      readCharacter();
-      token += current;
-      if (exhausted() || (current >= 'A' && current <= 'Y') || current == ',' || current == ';') break;
-    }
-    return token;
-  }
-
-  // The raw label text up to and including the terminator.
-  std::string readLabelText() {
-    std::string text;
-    do {
-      readCharacter();
-      text += current;
-    } while (current != labelTerminator);
-    return text;
-  }
-
-  void setLabelTerminator(char terminator) { labelTerminator = terminator; }
-  void resetLabelTerminator() { labelTerminator = kDefaultLabelTerminator; }
-
-  static bool isCapital(char c) { return c >= 'A' && c <= 'Z'; }
-  static bool isDigit(char c) { return c >= '0' && c <= '9'; }
-  // 0 to 9 for a digit, 10 or more for any other character.
-  static unsigned digitValue(char c) { return static_cast<unsigned char>(c) - unsigned{'0'}; }
-
- private:
   // Reads the digits from p on, before `last`, into `value` (value * 10 +
   // digit for each); p ends on the first character that is no digit, or
   // on `last`. Eight bytes are looked at together where there are eight:
@@ -251,11 +253,6 @@ class HpglScanner {
 
   static constexpr std::uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
- public:
-  static bool isNumberStart(char c) { return isDigit(c) || c == '.' || c == '+' || c == '-'; }
-  static bool endsNumber(char c) { return isCapital(c) || c == ',' || c == ';' || c == ' '; }
-
- private:
   std::string_view input_;
   std::size_t position_ = 0;
 };
