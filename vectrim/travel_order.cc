@@ -663,24 +663,20 @@ void improveOrder(const LineTable& table, const Chains& chains, EndGrid& grid,
   std::int64_t spent = 0;
   std::vector<int> placeOf(m);
   for (std::size_t k = 0; k < m; ++k) placeOf[at(order[k].slot)] = static_cast<int>(k);
-  // The ends of each chain as laid out, looked up for every move.
-  // Kept as the coordinates read, which are floats.
+  // The entry and exit of each place of the path, in path order, so that
+  // walking the path reads them one after the other; kept as the floats
+  // read.
   struct Ends {
     float x1, y1, x2, y2;
   };
-  std::vector<Ends> endsOf(m);
-  for (std::size_t c = 0; c < m; ++c) {
-    const PlotPoint a = chains.entry(table, static_cast<int>(c), false), b = chains.exit(table, static_cast<int>(c), false);
-    endsOf[c] = Ends{static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(b.x), static_cast<float>(b.y)};
+  std::vector<Ends> path(m);
+  for (std::size_t k = 0; k < m; ++k) {
+    const int c = order[k].slot;
+    const PlotPoint a = chains.entry(table, c, order[k].reversed), b = chains.exit(table, c, order[k].reversed);
+    path[k] = Ends{static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(b.x), static_cast<float>(b.y)};
   }
-  auto entry = [&](std::size_t k) {
-    const Ends& e = endsOf[at(order[k].slot)];
-    return order[k].reversed ? PlotPoint{e.x2, e.y2} : PlotPoint{e.x1, e.y1};
-  };
-  auto exit = [&](std::size_t k) {
-    const Ends& e = endsOf[at(order[k].slot)];
-    return order[k].reversed ? PlotPoint{e.x1, e.y1} : PlotPoint{e.x2, e.y2};
-  };
+  auto entry = [&](std::size_t k) { return PlotPoint{path[k].x1, path[k].y1}; };
+  auto exit = [&](std::size_t k) { return PlotPoint{path[k].x2, path[k].y2}; };
   grid.takeAllBack();
   for (int place = 0; place < grid.size(); ++place) {
     if (grid.end(place).kind == ChainEnd::kNone) grid.take(place);
@@ -694,6 +690,9 @@ void improveOrder(const LineTable& table, const Chains& chains, EndGrid& grid,
       const double into = moveCost(distance(p, entry(i)));
       if (into == 0) continue;
       grid.nearest(p, kCandidates, near);
+      // The candidate that saves most.
+      double bestGain = 0;
+      std::size_t bestJ = 0;
       for (const EndGrid::Near& candidate : near) {
         ++spent;
         const std::size_t j = at(placeOf[at(grid.end(candidate.index).chain)]);
@@ -702,18 +701,23 @@ void improveOrder(const LineTable& table, const Chains& chains, EndGrid& grid,
         const double before = into + (j + 1 < m ? moveCost(distance(exit(j), entry(j + 1))) : 0.0);
         const double after = moveCost(std::sqrt(candidate.squared)) +
                              (j + 1 < m ? moveCost(distance(entry(i), entry(j + 1))) : 0.0);
-        if (before - after <= 1e-9 * (before + 1.0)) continue;
-        const std::int64_t length = static_cast<std::int64_t>(j - i + 1);
-        if (length > left()) continue;
-        spent += length;
-        std::reverse(order.begin() + static_cast<std::ptrdiff_t>(i), order.begin() + static_cast<std::ptrdiff_t>(j) + 1);
-        for (std::size_t k = i; k <= j; ++k) {
-          order[k].reversed = !order[k].reversed;
-          placeOf[at(order[k].slot)] = static_cast<int>(k);
+        const double gain = before - after;
+        if (gain <= 1e-9 * (before + 1.0) || static_cast<std::int64_t>(j - i + 1) > left()) continue;
+        if (gain > bestGain) {
+          bestGain = gain;
+          bestJ = j;
         }
-        improved = true;
-        break;
       }
+      if (bestGain == 0) continue;
+      spent += static_cast<std::int64_t>(bestJ - i + 1);
+      std::reverse(order.begin() + static_cast<std::ptrdiff_t>(i), order.begin() + static_cast<std::ptrdiff_t>(bestJ) + 1);
+      std::reverse(path.begin() + static_cast<std::ptrdiff_t>(i), path.begin() + static_cast<std::ptrdiff_t>(bestJ) + 1);
+      for (std::size_t k = i; k <= bestJ; ++k) {
+        order[k].reversed = !order[k].reversed;
+        path[k] = Ends{path[k].x2, path[k].y2, path[k].x1, path[k].y1};
+        placeOf[at(order[k].slot)] = static_cast<int>(k);
+      }
+      improved = true;
     }
     if (!improved) break;
   }
