@@ -8,6 +8,7 @@
 #include "hpgl/plotter.h"
 #include "plotpic/emline_text.h"
 #include "plotpic/label_writer.h"
+#include "plotpic/output_thread.h"
 #include "plotpic/picture_numbers.h"
 
 namespace hpgl::plotpic {
@@ -19,6 +20,10 @@ void appendTwoDigits(std::string& out, int value) {
 }
 
 constexpr std::size_t kChunkSize = 1 << 17;
+
+// From this many vectors on (a picture of about a megabyte), the file writes
+// go on in a second thread.
+constexpr std::size_t kThreadedVectors = 16384;
 
 void writeThickness(OutputFile& out, const ConverterSettings& settings, int pen) {
   // Anything but a pen of the plotter (never recorded) takes pen 1.
@@ -107,13 +112,32 @@ void writePicture(const DrawingStore& store, const PictureGeometry& geometry, co
   long cursor = 2;
   std::size_t fill = 0;
   std::uint64_t point = 1;
-  // Lines are collected in a chunk and handed to the file in one piece.
-  std::string chunk(kChunkSize + kMaxEmlineText, '\0');
-  char* const chunkStart = chunk.data();
+  // Lines are collected in a chunk and handed to the file in one piece; in
+  // a large picture the file writes go on in a second thread.
+  OutputThread output(store.vectors.size() >= kThreadedVectors, kChunkSize + kMaxEmlineText);
+  char* chunkStart = output.buffer();
   char* p = chunkStart;
+  // In the thread the progress dots are printed between the writes they
+  // come before, so that a failing write ends them where a plain call would.
+  long dots = 0;
+  auto dot = [&] {
+    if (!output.threaded()) {
+      console.dot();
+    } else {
+      ++dots;
+    }
+  };
+  auto handDots = [&] {
+    if (dots == 0) return;
+    output.run([&console, n = dots] {
+      for (long k = 0; k < n; ++k) console.dot();
+    });
+    dots = 0;
+  };
   auto flush = [&] {
-    out.write(std::string_view(chunkStart, static_cast<std::size_t>(p - chunkStart)));
-    p = chunkStart;
+    handDots();
+    output.write(out, chunkStart, static_cast<std::size_t>(p - chunkStart));
+    p = chunkStart = output.buffer();
   };
   // The pen changes and fills made before vector i, in the order they were
   // made. After the last vector (`end`) a pen change is written only when a
@@ -124,10 +148,10 @@ void writePicture(const DrawingStore& store, const PictureGeometry& geometry, co
       bool fillDue = fill < store.fills.size() && store.fills[fill].beforeVector == i;
       if (fillDue && (!penDue || cursor > store.fills[fill].penChangeCount)) {
         flush();
-        writeFill(out, store.fills[fill++], geometry);
+        output.run([&out, &f = store.fills[fill++], &geometry] { writeFill(out, f, geometry); });
       } else if (penDue && (!end || fillDue)) {
         flush();
-        writeThickness(out, settings, store.penChange(cursor++).pen);
+        output.run([&out, &settings, pen = store.penChange(cursor++).pen] { writeThickness(out, settings, pen); });
       } else {
         return;
       }
@@ -153,7 +177,7 @@ void writePicture(const DrawingStore& store, const PictureGeometry& geometry, co
       due = nextDue();
     }
     if (dotCountdown == 0) {
-      console.dot();
+      dot();
       dotCountdown = kProgressDotInterval;
     }
     --dotCountdown;
@@ -163,7 +187,9 @@ void writePicture(const DrawingStore& store, const PictureGeometry& geometry, co
     if (p - chunkStart >= static_cast<std::ptrdiff_t>(kChunkSize)) flush();
   }
   writeDue(stop, true);
-  flush();
+  handDots();
+  output.write(out, chunkStart, static_cast<std::size_t>(p - chunkStart));
+  output.finish();
   while (fill < store.fills.size()) writeFill(out, store.fills[fill++], geometry);
   out.writeLine("\\end{picture}%");
   out.close();
