@@ -95,15 +95,22 @@ class HpglScanner {
   // One numeric parameter; 0 when the parameter is missing.
   Number readNumber() {
     // The usual case first, small enough to be inlined where numbers are
-    // read: up to seven digits right at the read position and a character
-    // that ends the number, all before the last byte.
+    // read: up to seven digits right at the read position, perhaps after a
+    // minus sign, and a character that ends the number, all before the
+    // last byte.
     if (input_.size() - position_ > 9) {
-      std::uint64_t values;
-      const int count = leadingDigits(input_.data() + position_, values);
-      if (count > 0 && count < 8 && endsNumber(input_[position_ + static_cast<std::size_t>(count)])) {
-        position_ += static_cast<std::size_t>(count);
+      std::uint64_t values = digitValues(input_.data() + position_);
+      // After a minus sign the digits are those of the other seven bytes;
+      // the top byte, shifted in, counts as no digit.
+      const bool negative = (values & 0xFF) == ('-' ^ '0');
+      if (negative) values = values >> 8 | std::uint64_t{1} << 63;
+      const int count = leadingDigits(values);
+      const std::size_t first = position_ + (negative ? 1 : 0);
+      if (count > 0 && count < 8 && endsNumber(input_[first + static_cast<std::size_t>(count)])) {
+        position_ = first + static_cast<std::size_t>(count);
         current = input_[position_++];
-        return static_cast<Number>(static_cast<double>(static_cast<std::int64_t>(digitsValue(values, count))));
+        const auto magnitude = static_cast<double>(static_cast<std::int64_t>(digitsValue(values, count)));
+        return static_cast<Number>(negative ? -magnitude : magnitude);
       }
     }
     return readAnyNumber();
@@ -209,8 +216,8 @@ class HpglScanner {
   void readDigits(std::size_t& p, std::size_t last, std::uint64_t& value) const {
     const char* const text = input_.data();
     if (last - p >= 8) {
-      std::uint64_t values;
-      const int count = leadingDigits(text + p, values);
+      const std::uint64_t values = digitValues(text + p);
+      const int count = leadingDigits(values);
       if (count < 8) {
         if (count > 0) {
           value = value * kPowersOfTen[count] + digitsValue(values, count);
@@ -222,22 +229,26 @@ class HpglScanner {
     for (unsigned digit; p < last && (digit = digitValue(text[p])) < 10; ++p) value = value * 10 + digit;
   }
 
-  // How many of the eight bytes at `at` are digits before the first that
-  // is none (8 when all are, and always 8 where bytes are not stored in
-  // little-endian order), and each byte's digit value in `values`.
-  static int leadingDigits(const char* at, std::uint64_t& values) {
-    if constexpr (std::endian::native != std::endian::little) {
-      values = 0;
-      return 8;
-    } else {
-      std::uint64_t chunk;
-      std::memcpy(&chunk, at, 8);
-      values = chunk ^ 0x3030303030303030u;
-      // A byte above 9 for any character that is no digit.
-      const std::uint64_t nonDigits = (values & 0xF0F0F0F0F0F0F0F0u) |
-                                      (((values & 0x0F0F0F0F0F0F0F0Fu) + 0x0606060606060606u) & 0x1010101010101010u);
-      return std::countr_zero(nonDigits) / 8;
+  // The eight bytes at `at` as one word, the first in the lowest byte,
+  // each as its digit value: a byte above 9 for any character that is no
+  // digit.
+  static std::uint64_t digitValues(const char* at) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, at, 8);
+    if constexpr (std::endian::native == std::endian::big) {
+      std::uint64_t reversed = 0;
+      for (int i = 0; i < 8; ++i) reversed |= (chunk >> (8 * i) & 0xFF) << (56 - 8 * i);
+      chunk = reversed;
     }
+    return chunk ^ 0x3030303030303030u;
+  }
+
+  // How many of the digit values, from the lowest byte on, are digits
+  // before the first that is none (8 when all are).
+  static int leadingDigits(std::uint64_t values) {
+    const std::uint64_t nonDigits = (values & 0xF0F0F0F0F0F0F0F0u) |
+                                    (((values & 0x0F0F0F0F0F0F0F0Fu) + 0x0606060606060606u) & 0x1010101010101010u);
+    return std::countr_zero(nonDigits) / 8;
   }
 
   // The number of the first `count` (1 to 7) digit values: moved to the
