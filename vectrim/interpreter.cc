@@ -101,7 +101,8 @@ class Interpreter {
  private:
   void dispatch(std::uint16_t pair) {
     // Point lists and pen selections, most of a plot's commands, neither
-    // end a section nor keep the label pen.
+    // end a section nor keep the label pen (passed_commands_test holds the
+    // sets to that).
     switch (pair) {
       case mnemonic("PA"):
       case mnemonic("PR"):
