@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <limits>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -138,6 +141,72 @@ std::string randomDrawing(int lines, unsigned seed) {
     if (k % 7 == 0) input += "PD" + coordinate() + "," + coordinate() + ";";
   }
   return input;
+}
+
+// Patterned lines keep their direction and get no 2-opt step, so their
+// order is the plain greedy one: from where the pen is, always a line whose
+// start is nearest. Dense clusters far apart, lone lines between them and
+// a start outside them all make the search cross emptied cells and blocks
+// of cells; every step must still take a nearest start, as looking at every
+// line left finds it.
+TEST(TravelOrder, PatternedLinesTakeTheNearestStartAcrossEmptiedParts) {
+  std::mt19937 rng(7);
+  auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  struct Line {
+    long x1, y1, x2, y2;
+  };
+  std::vector<Line> lines;
+  std::set<std::pair<long, long>> used;
+  const std::pair<int, int> centres[] = {{20000, 20000}, {60000, 25000}, {30000, 70000}};
+  while (lines.size() < 5000) {
+    long x, y;
+    if (lines.size() % 500 == 499) {
+      x = uniform(5000, 90000), y = uniform(5000, 90000);
+    } else {
+      const auto& c = centres[lines.size() % 3];
+      x = c.first + uniform(-3000, 3000), y = c.second + uniform(-3000, 3000);
+    }
+    const long x2 = x + uniform(-40, 40), y2 = y + uniform(-40, 40);
+    if ((x2 == x && y2 == y) || used.count({x, y}) || used.count({x2, y2})) continue;
+    // No two ends at one place: lines that met would be drawn as one run.
+    used.insert({x, y});
+    used.insert({x2, y2});
+    lines.push_back(Line{x, y, x2, y2});
+  }
+  std::string input = "LT2;";
+  for (const Line& l : lines) {
+    input += "PU" + std::to_string(l.x1) + "," + std::to_string(l.y1) + ";PD" + std::to_string(l.x2) + "," +
+             std::to_string(l.y2) + ";";
+  }
+  const std::string out = vectors(runO(input, {"/N"}));
+  // The output: the pen, the line type, then one "PUx1,y1;PDx2,y2;" per
+  // line, in the direction the table holds it.
+  std::vector<Line> written;
+  std::size_t at = out.find("LT2;\r\n");
+  ASSERT_NE(at, std::string::npos) << out;
+  for (at += 6; at < out.size(); at = out.find("\r\n", at) + 2) {
+    Line l;
+    ASSERT_EQ(std::sscanf(out.c_str() + at, "PU%ld,%ld;PD%ld,%ld;", &l.x1, &l.y1, &l.x2, &l.y2), 4)
+        << out.substr(at, 40);
+    written.push_back(l);
+  }
+  // Every line once, either way round.
+  auto key = [](const Line& l) {
+    return std::minmax(std::pair{l.x1, l.y1}, std::pair{l.x2, l.y2});
+  };
+  std::multiset<std::pair<std::pair<long, long>, std::pair<long, long>>> in, drawnOnce;
+  for (const Line& l : lines) in.insert(key(l));
+  for (const Line& l : written) drawnOnce.insert(key(l));
+  EXPECT_TRUE(in == drawnOnce);
+  long penX = 0, penY = 0;
+  auto squaredFromPen = [&](const Line& l) { return (l.x1 - penX) * (l.x1 - penX) + (l.y1 - penY) * (l.y1 - penY); };
+  for (std::size_t k = 0; k < written.size(); ++k) {
+    long nearest = std::numeric_limits<long>::max();
+    for (std::size_t j = k; j < written.size(); ++j) nearest = std::min(nearest, squaredFromPen(written[j]));
+    ASSERT_EQ(squaredFromPen(written[k]), nearest) << "step " << k;
+    penX = written[k].x2;
+    penY = written[k].y2;
+  }
 }
 
 TEST(TravelOrder, DeterministicAndDrawsTheInputInEveryMode) {
