@@ -47,6 +47,9 @@ struct ChainEnd {
   enum Kind : std::int8_t { kNone, kStart, kEnd, kLoop };
   int chain = -1;
   int link = 0;  // open chain: the index of its other end; loop: the line starting here
+  // Where the chain entered here ends: known with the end, the pen's next
+  // place need not wait for the other end's record.
+  float exitX = 0, exitY = 0;
   Kind kind = kNone;
 };
 
@@ -579,27 +582,40 @@ Chains findChains(const LineTable& table, const EndGrid& grid, bool directed) {
 }
 
 void enterChainEnds(const Chains& chains, EndGrid& grid) {
+  auto floats = [](PlotPoint p) { return std::pair{static_cast<float>(p.x), static_cast<float>(p.y)}; };
   for (int c = 0; c < chains.count(); ++c) {
     if (chains.loop[at(c)]) {
-      for (int k = 0; k < chains.length(c); ++k)
-        grid.end(grid.indexOf(entryItem(chains.line(c, k)))) = ChainEnd{c, k, ChainEnd::kLoop};
+      for (int k = 0; k < chains.length(c); ++k) {
+        const int index = grid.indexOf(entryItem(chains.line(c, k)));
+        const auto [x, y] = floats(grid.location(index));
+        grid.end(index) = ChainEnd{c, k, x, y, ChainEnd::kLoop};
+      }
     } else {
       const int first = grid.indexOf(entryItem(chains.line(c, 0)));
       const int last = grid.indexOf(exitItem(chains.line(c, chains.length(c) - 1)));
-      grid.end(first) = ChainEnd{c, last, ChainEnd::kStart};
-      grid.end(last) = ChainEnd{c, first, ChainEnd::kEnd};
+      const auto [firstX, firstY] = floats(grid.location(first));
+      const auto [lastX, lastY] = floats(grid.location(last));
+      grid.end(first) = ChainEnd{c, last, lastX, lastY, ChainEnd::kStart};
+      grid.end(last) = ChainEnd{c, first, firstX, firstY, ChainEnd::kEnd};
     }
   }
 }
+
+// The entry and exit of each place of the path, kept as the floats read.
+struct PathEnds {
+  float x1, y1, x2, y2;
+};
 
 // Greedy over the chains: the nearest chain end not yet drawn, from where
 // the pen is. Of the chains that end at that point, one whose far end leads
 // on to a chain not yet drawn is taken first: taking one that ends in a
 // dead end would leave the others there to be reached by a pen-up move.
-std::vector<OrderedLine> greedyOrder(Chains& chains, EndGrid& grid, PlotPoint start) {
+std::vector<OrderedLine> greedyOrder(Chains& chains, EndGrid& grid, PlotPoint start, std::vector<PathEnds>& path) {
   const int m = chains.count();
   std::vector<OrderedLine> order;
   order.reserve(at(m));
+  path.clear();
+  path.reserve(at(m));
   PlotPoint pen = start;
   // Whether an open chain drawn from the end at `index` ends where another
   // chain end not yet drawn is.
@@ -629,17 +645,18 @@ std::vector<OrderedLine> greedyOrder(Chains& chains, EndGrid& grid, PlotPoint st
       }
     }
     const ChainEnd end = grid.end(index);
+    const PlotPoint entry = grid.location(index);
     if (end.kind == ChainEnd::kLoop) {
       chains.rotation[at(end.chain)] = end.link;
       for (int line = 0; line < chains.length(end.chain); ++line)
         grid.take(grid.indexOf(entryItem(chains.line(end.chain, line))));
-      pen = grid.location(index);
     } else {
       grid.take(index);
       grid.take(end.link);
-      pen = grid.location(end.link);
     }
+    pen = PlotPoint{end.exitX, end.exitY};
     order.push_back(OrderedLine{end.chain, end.kind == ChainEnd::kEnd});
+    path.push_back(PathEnds{static_cast<float>(entry.x), static_cast<float>(entry.y), end.exitX, end.exitY});
   }
   return order;
 }
@@ -650,8 +667,7 @@ std::vector<OrderedLine> greedyOrder(Chains& chains, EndGrid& grid, PlotPoint st
 // moves p -> entry(i) and exit(j) -> entry(j + 1) by p -> exit(j) and
 // entry(i) -> entry(j + 1). Moves are taken while they lower the cost and
 // the budget lasts.
-void improveOrder(const LineTable& table, const Chains& chains, EndGrid& grid,
-                  PlotPoint start, std::vector<OrderedLine>& order) {
+void improveOrder(EndGrid& grid, PlotPoint start, std::vector<OrderedLine>& order, std::vector<PathEnds>& path) {
   const std::size_t m = order.size();
   if (m < 3) return;
   constexpr std::size_t kCandidates = 8;
@@ -663,18 +679,8 @@ void improveOrder(const LineTable& table, const Chains& chains, EndGrid& grid,
   std::int64_t spent = 0;
   std::vector<int> placeOf(m);
   for (std::size_t k = 0; k < m; ++k) placeOf[at(order[k].slot)] = static_cast<int>(k);
-  // The entry and exit of each place of the path, in path order, so that
-  // walking the path reads them one after the other; kept as the floats
-  // read.
-  struct Ends {
-    float x1, y1, x2, y2;
-  };
-  std::vector<Ends> path(m);
-  for (std::size_t k = 0; k < m; ++k) {
-    const int c = order[k].slot;
-    const PlotPoint a = chains.entry(table, c, order[k].reversed), b = chains.exit(table, c, order[k].reversed);
-    path[k] = Ends{static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(b.x), static_cast<float>(b.y)};
-  }
+  // The path's entries and exits lie in path order, so that walking the
+  // path reads them one after the other.
   auto entry = [&](std::size_t k) { return PlotPoint{path[k].x1, path[k].y1}; };
   auto exit = [&](std::size_t k) { return PlotPoint{path[k].x2, path[k].y2}; };
   grid.takeAllBack();
@@ -714,7 +720,7 @@ void improveOrder(const LineTable& table, const Chains& chains, EndGrid& grid,
       std::reverse(path.begin() + static_cast<std::ptrdiff_t>(i), path.begin() + static_cast<std::ptrdiff_t>(bestJ) + 1);
       for (std::size_t k = i; k <= bestJ; ++k) {
         order[k].reversed = !order[k].reversed;
-        path[k] = Ends{path[k].x2, path[k].y2, path[k].x1, path[k].y1};
+        path[k] = PathEnds{path[k].x2, path[k].y2, path[k].x1, path[k].y1};
         placeOf[at(order[k].slot)] = static_cast<int>(k);
       }
       improved = true;
@@ -737,8 +743,9 @@ std::vector<OrderedLine> travelOrder(const LineTable& table, PlotPoint start, bo
     if (kind == ChainEnd::kNone || (!reversible && kind == ChainEnd::kEnd)) grid.take(place);
   }
   // Chain numbers stand in `slot` until the chains are laid out as lines.
-  std::vector<OrderedLine> order = greedyOrder(chains, grid, start);
-  if (reversible) improveOrder(table, chains, grid, start, order);
+  std::vector<PathEnds> path;
+  std::vector<OrderedLine> order = greedyOrder(chains, grid, start, path);
+  if (reversible) improveOrder(grid, start, order, path);
   std::vector<OrderedLine> lines;
   lines.reserve(chains.lines.size());
   for (const OrderedLine& chain : order) chains.layOut(chain.slot, chain.reversed, lines);
