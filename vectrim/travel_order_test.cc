@@ -192,7 +192,8 @@ TEST(TravelOrder, PatternedLinesTakeTheNearestStartAcrossEmptiedParts) {
   }
   // Every line once, either way round.
   auto key = [](const Line& l) {
-    return std::minmax(std::pair{l.x1, l.y1}, std::pair{l.x2, l.y2});
+    const std::pair a{l.x1, l.y1}, b{l.x2, l.y2};
+    return a < b ? std::pair{a, b} : std::pair{b, a};
   };
   std::multiset<std::pair<std::pair<long, long>, std::pair<long, long>>> in, drawnOnce;
   for (const Line& l : lines) in.insert(key(l));
