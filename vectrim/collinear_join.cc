@@ -239,6 +239,8 @@ int slowRunWhole(LineTable& table, const std::vector<float>& gradientList, std::
         if (grew.empty() || grew.back() != i) grew.push_back(i);
       }
     }
+    // Later searches of the run look only above i.
+    index.pass(i);
   }
   return connected;
 }

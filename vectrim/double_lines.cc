@@ -60,6 +60,8 @@ int eliminateDoubleLines(LineTable& table, float angleThreshold, Console& consol
     };
     int found = index.starts().firstAcceptedNear(index.startPoint(i), i, EndpointIndex::kNone, gA, reach, qualifies);
     found = index.ends().firstAcceptedNear(index.endPoint(i), i, found, gA, reach, qualifies);
+    // Later searches look only above i.
+    index.pass(i);
     if (found == EndpointIndex::kNone) continue;
     const int j = found;
     if (sameStart(A, table[j]) && sameEnd(A, table[j])) {

@@ -144,6 +144,84 @@ int EndpointIndex::PointLists::stretchStart(const LongList& list, int length, fl
   return lo;
 }
 
+int EndpointIndex::PointLists::stretchEnd(const LongList& list, int length, int from, float gradient,
+                                          double reach) const {
+  const float* g = sortedGradients_.data();
+  auto within = [&](int k) { return static_cast<double>(g[k]) - static_cast<double>(gradient) <= reach; };
+  const int end = list.offset + length;
+  int k = std::max(from, list.offset + directory_[static_cast<std::size_t>(
+                                           list.directory + list.bucketOf(static_cast<double>(gradient) + reach))]);
+  int lo = from, hi = end;
+  if (k > from && !within(k - 1)) {
+    hi = k - 1;
+  } else {
+    for (int steps = 0; k < end && within(k); ++k) {
+      if (++steps == 8) {
+        lo = k + 1;
+        break;
+      }
+    }
+    if (lo == from) return k;
+  }
+  while (lo < hi) {
+    int mid = lo + (hi - lo) / 2;
+    if (within(mid))
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+int EndpointIndex::PointLists::lowestAbove(const LongList& list, int s, int e, int after, int limit) const {
+  const int* tree = minTree_.data() + list.tree;
+  int best = limit;
+  struct Node {
+    int node, lo, hi;
+  };
+  // Depth first, the lower half first; a subtree whose lowest position
+  // cannot beat the best so far is left out, and one that lies wholly in
+  // the range with its lowest position above `after` gives it at once.
+  std::array<Node, 128> stack;
+  int depth = 0;
+  stack[depth++] = Node{1, 0, list.leaves};
+  while (depth > 0) {
+    const Node n = stack[--depth];
+    if (n.hi <= s || n.lo >= e || tree[n.node] >= best) continue;
+    if (s <= n.lo && n.hi <= e && tree[n.node] > after) {
+      best = tree[n.node];
+      continue;
+    }
+    if (n.hi - n.lo == 1) continue;
+    const int mid = n.lo + (n.hi - n.lo) / 2;
+    stack[depth++] = Node{2 * n.node + 1, mid, n.hi};
+    stack[depth++] = Node{2 * n.node, n.lo, mid};
+  }
+  return best == limit ? kNone : best;
+}
+
+void EndpointIndex::PointLists::buildTree(int point) {
+  LongList& list = *std::lower_bound(longLists_.begin(), longLists_.end(), point,
+                                     [](const LongList& l, int p) { return l.point < p; });
+  const int length = entries(point);
+  list.leaves = static_cast<int>(std::bit_ceil(static_cast<unsigned>(length)));
+  list.tree = static_cast<int>(minTree_.size());
+  minTree_.resize(minTree_.size() + 2 * static_cast<std::size_t>(list.leaves), std::numeric_limits<int>::max());
+  int* tree = minTree_.data() + list.tree;
+  for (int k = 0; k < length; ++k) {
+    const int p = sortedPositions_[static_cast<std::size_t>(list.offset + k)];
+    tree[list.leaves + k] = p == kRemoved ? std::numeric_limits<int>::max() : p;
+  }
+  for (int node = list.leaves - 1; node >= 1; --node) tree[node] = std::min(tree[2 * node], tree[2 * node + 1]);
+}
+
+void EndpointIndex::PointLists::dropFromTree(const LongList& list, int k) {
+  int* tree = minTree_.data() + list.tree;
+  int node = list.leaves + k;
+  tree[node] = std::numeric_limits<int>::max();
+  for (node /= 2; node >= 1; node /= 2) tree[node] = std::min(tree[2 * node], tree[2 * node + 1]);
+}
+
 void EndpointIndex::reset(int first, int last) {
   first_ = first;
   added_ = 0;
@@ -234,6 +312,7 @@ void EndpointIndex::fillLists(PointLists& lists, const std::vector<int>& pointOf
   lists.sortedPositions_.clear();
   lists.gradientRank_.clear();
   lists.directory_.clear();
+  lists.minTree_.clear();
   if (gradientOf == nullptr) return;
   for (std::size_t point = 0; point < points; ++point) {
     int first = lists.begin_[point];
@@ -302,8 +381,22 @@ void EndpointIndex::remove(int position) {
         const PointLists::LongList* list = lists->longList(point);
         const int rank = lists->gradientRank_[static_cast<std::size_t>(list->offset + e - lists->begin_[static_cast<std::size_t>(point)])];
         lists->sortedPositions_[static_cast<std::size_t>(rank)] = PointLists::kRemoved;
+        if (list->tree >= 0) lists->dropFromTree(*list, rank - list->offset);
       }
     }
+  }
+}
+
+void EndpointIndex::pass(int position) {
+  for (auto [lists, pointOf] : {std::pair{&starts_, &startPoint_}, std::pair{&ends_, &endPoint_}}) {
+    if (lists->minTree_.empty()) continue;
+    const int point = (*pointOf)[slot(position)];
+    if (point == kNone || lists->entries(point) <= PointLists::kLongList) continue;
+    const PointLists::LongList* list = lists->longList(point);
+    if (list->tree < 0) continue;
+    const int e = lists->entryOf(point, position);
+    const int rank = lists->gradientRank_[static_cast<std::size_t>(list->offset + e - lists->begin_[static_cast<std::size_t>(point)])];
+    lists->dropFromTree(*list, rank - list->offset);
   }
 }
 

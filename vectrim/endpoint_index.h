@@ -78,6 +78,11 @@ class EndpointIndex {
       // b or above, so that a search starts next to its answer.
       int directory, buckets;
       double least, scale;
+      // Once a long stretch was searched: a tree of the lowest present
+      // position over the gradient order, with `leaves` leaves from
+      // minTree_[tree] on (node 1 the root, node leaves + k place k); -1
+      // without one.
+      int tree = -1, leaves = 0;
       int bucketOf(double gradient) const {
         double x = (gradient - least) * scale;
         if (!(x > 0)) return 0;
@@ -88,6 +93,20 @@ class EndpointIndex {
     // The first place of `list` (from offset, length entries) whose
     // gradient minus `gradient` is not below -reach.
     int stretchStart(const LongList& list, int length, float gradient, double reach) const;
+    // The first place (from offset) at or after `from` whose gradient minus
+    // `gradient` is above reach.
+    int stretchEnd(const LongList& list, int length, int from, float gradient, double reach) const;
+    // The lowest position above `after` and below `limit` among the
+    // present entries at places s..e-1 of a list with a tree; kNone when
+    // there is none.
+    int lowestAbove(const LongList& list, int s, int e, int after, int limit) const;
+    // Takes place k of a list out of its tree.
+    void dropFromTree(const LongList& list, int k);
+    // Makes the tree of the long list of `point`, from its present entries.
+    void buildTree(int point);
+    // Stretches longer than this are searched in a tree, made when the
+    // first one is met.
+    static constexpr int kTreeStretch = 128;
     int present(int entry);
     bool isPresent(int entry) const { return nextPresent_[static_cast<std::size_t>(entry)] == entry; }
     int entryOf(int point, int position) const;
@@ -104,6 +123,7 @@ class EndpointIndex {
     // gradient order.
     std::vector<int> gradientRank_;
     std::vector<int> directory_;
+    std::vector<int> minTree_;
     std::vector<int> candidates_;  // scratch of firstAcceptedNear
     static constexpr int kRemoved = std::numeric_limits<int>::min();
   };
@@ -119,6 +139,10 @@ class EndpointIndex {
   void build(const float* gradientOf = nullptr);
   // Takes the line at `position` out of both lists.
   void remove(int position);
+  // For a caller whose searches all look above `position` from now on:
+  // takes it out of the trees of long lists, where entries below a search
+  // would slow it down; elsewhere nothing changes.
+  void pass(int position);
   // For a caller whose accept test turns the line down from now on: only
   // where lists are searched by gradient (and there the test is not asked
   // for every entry) is it taken out; elsewhere skipping it costs less
@@ -175,36 +199,51 @@ int EndpointIndex::PointLists::firstAcceptedNear(int point, int after, int below
   if (length <= kLongList) return firstAccepted(point, after, below, accept);
   const LongList* list = longList(point);
   // The gradients within reach form one stretch of the gradient order.
-  const int end = list->offset + length;
-  auto offset = [&](int k) {
-    return static_cast<double>(sortedGradients_[static_cast<std::size_t>(k)]) - static_cast<double>(gradient);
-  };
   const int lo = stretchStart(*list, length, gradient, reach);
+  const int hi = stretchEnd(*list, length, lo, gradient, reach);
+  if (hi - lo > kTreeStretch) {
+    // A long stretch is searched in the tree, lowest candidate first.
+    if (list->tree < 0) buildTree(point);
+    const int limit = below == kNone ? std::numeric_limits<int>::max() : below;
+    for (int from = after;;) {
+      const int p = lowestAbove(*list, lo - list->offset, hi - list->offset, from, limit);
+      if (p == kNone) return below;
+      if (accept(p)) return p;
+      from = p;
+    }
+  }
   const int stretchBegin = lo;
   // Nearly every line of the stretch passes. Walking the list in position
   // order meets one of them about every length / stretch entries; looking
   // at the whole stretch costs stretch entries: take the cheaper.
-  int stretch = 0;
-  while (stretchBegin + stretch < end && offset(stretchBegin + stretch) <= reach) {
-    if (static_cast<std::int64_t>(stretch + 1) * (stretch + 1) > length)
-      return firstAccepted(point, after, below, accept);
-    ++stretch;
-  }
+  const int stretch = hi - lo;
+  if (static_cast<std::int64_t>(stretch) * stretch > length) return firstAccepted(point, after, below, accept);
   // The stretch's positions lie side by side, removed ones marked: only
   // the candidates that could be the answer are looked at, lowest first,
   // so that usually one line of the table is read instead of each
-  // candidate's.
+  // candidate's. The lowest is found without branches, which positions in
+  // gradient order would mispredict.
+  const int* sorted = sortedPositions_.data() + stretchBegin;
+  const unsigned limit = below == kNone ? std::numeric_limits<unsigned>::max() : static_cast<unsigned>(below);
+  unsigned lowest = std::numeric_limits<unsigned>::max();
+  for (int k = 0; k < stretch; ++k) {
+    const int p = sorted[k];
+    const auto u = static_cast<unsigned>(p);
+    const bool fits = (p > after) & (u < limit);
+    lowest = fits && u < lowest ? u : lowest;
+  }
+  if (lowest == std::numeric_limits<unsigned>::max()) return below;
+  if (accept(static_cast<int>(lowest))) return static_cast<int>(lowest);
   std::vector<int>& candidates = candidates_;
   candidates.clear();
-  for (int k = stretchBegin; k < stretchBegin + stretch; ++k) {
-    int p = sortedPositions_[static_cast<std::size_t>(k)];
-    if (p > after && (below == kNone || p < below)) candidates.push_back(p);
+  for (int k = 0; k < stretch; ++k) {
+    int p = sorted[k];
+    if (p > after && (below == kNone || p < below) && p != static_cast<int>(lowest)) candidates.push_back(p);
   }
-  // Usually the lowest candidate passes.
   while (!candidates.empty()) {
-    auto lowest = std::min_element(candidates.begin(), candidates.end());
-    if (accept(*lowest)) return *lowest;
-    *lowest = candidates.back();
+    auto next = std::min_element(candidates.begin(), candidates.end());
+    if (accept(*next)) return *next;
+    *next = candidates.back();
     candidates.pop_back();
   }
   return below;
