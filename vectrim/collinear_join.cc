@@ -126,7 +126,9 @@ void followMerge(const Record& A, const Record& B, EndPoints b, EndPoints& a) {
 // chain find most lines removed and visit only the rest; the list is made
 // once a run has removed half of the group, so that it costs memory only
 // then.
-int joinGroupOnce(Ends* lines, int first, int last, EndpointIndex& index, bool& whole, std::vector<int>& live) {
+int joinGroupOnce(Ends* lines, int first, int last, EndpointIndex& index, bool& whole, std::vector<int>& live,
+                  std::vector<int>& grew) {
+  grew.clear();
   int connected = 0;
   if (last - first + 1 <= kSmallGroup) {
     for (int r = first; r <= last; ++r) {
@@ -166,6 +168,7 @@ int joinGroupOnce(Ends* lines, int first, int last, EndpointIndex& index, bool& 
         zero(lines[f]);
         index.remove(f);
         ++connected;
+        if (grew.empty() || grew.back() != r) grew.push_back(r);
       }
     }
   }
@@ -245,12 +248,13 @@ int slowRunWhole(LineTable& table, const std::vector<float>& gradientList, std::
   return connected;
 }
 
-// The later runs of the slow joining, once they connect few lines. Each
-// run is defined as a loop over every live line A in table order, which
-// takes in every later live line of nearly its gradient that touches its
-// current end points; the table is compacted after each run. Compacting
-// keeps the live lines' order, so these runs go on in the slots as they
-// are and compact once at the end.
+// The later runs of a joining, once they connect few lines. Each run is
+// defined as a loop over every live line A in order, which takes in every
+// later live line that may join it (of nearly its gradient, in the slow
+// joining) and touches its current end points; the slow joining compacts
+// the table after each run. Compacting keeps the live lines' order, so
+// these runs go on in the slots as they are, and the slow joining compacts
+// once at the end.
 //
 // A run need not visit every line: in A's turn the later lines stand as
 // they stood when the run began (a line changes only in its own turn), so
@@ -259,41 +263,46 @@ int slowRunWhole(LineTable& table, const std::vector<float>& gradientList, std::
 // anything in the run before, B would have stood there in A's turn of that
 // run, and A would have taken it in. So A, or B, grew in the run before:
 // the lines worth visiting are those that grew and those before them that
-// touch them, which the end-point index finds.
+// touch them, which the end-point index finds. Where that would mean going
+// through most of a long list, the run visits every live line instead.
 //
-// The index is built once, from the table as the runs before left it
-// (`grewLast` holds the slots that grew in the last of them). A line that
-// grows afterwards leaves its place in the index and is kept, with its
-// current end points, in a short list of its own that is made anew after
-// each run.
-int slowJoinLaterRuns(LineTable& table, std::vector<float>& gradientList, float threshold, Console& console,
-                      int firstRun, std::vector<int> grown) {
-  const int n = table.count;
-  auto at = [](int k) { return static_cast<std::size_t>(k); };
-  auto grad = [&](int k) { return gradientList[at(k)]; };
-  std::vector<std::int8_t> live(at(n) + 1, 1);
+// The index is built once, over positions first..last of `records` as the
+// runs before left them (`grown` holds the positions that grew in the last
+// of them, ascending). A line that grows afterwards leaves its place in the
+// index and is kept, with its current end points, in a short list of its
+// own that is made anew after each run. `live`(p) tells a line from a
+// removed one, `remove`(p) removes it, and `joins`(j, i) tells whether
+// line j may join line i at all. With `gradientOf` (by position) long
+// lists are searched by gradient within `reach`. Returns the count of
+// every run, the last one 0.
+template <typename Record, typename Live, typename Remove, typename Joins>
+std::vector<int> laterRuns(Record* records, int first, int last, const float* gradientOf, double reach,
+                           std::vector<int> grown, Live&& live, Remove&& remove, Joins&& joins) {
+  auto at = [first](int p) { return static_cast<std::size_t>(p - first); };
+  const std::size_t span = static_cast<std::size_t>(last - first + 1);
   EndpointIndex index;
-  index.reset(1, n);
-  for (int k = 1; k <= n; ++k) index.add(k, table[k]);
-  index.build(gradientList.data());
+  index.reset(first, last);
+  for (int p = first; p <= last; ++p) {
+    if (live(p)) index.add(p, records[p].x1, records[p].y1, records[p].x2, records[p].y2);
+  }
+  index.build(gradientOf);
+  auto gradient = [&](int p) { return gradientOf != nullptr ? gradientOf[p] : 0.0f; };
   // The point numbers of each line's current end points.
-  std::vector<EndPoints> ends(at(n) + 1);
-  for (int k = 1; k <= n; ++k) ends[at(k)] = EndPoints{index.startPoint(k), index.endPoint(k)};
-  std::vector<std::int8_t> left(at(n) + 1, 0);  // grew since the index was built, and left it
-  // (point, slot) for both end points of every live line that left the
+  std::vector<EndPoints> ends(span);
+  for (int p = first; p <= last; ++p) ends[at(p)] = EndPoints{index.startPoint(p), index.endPoint(p)};
+  std::vector<std::int8_t> left(span, 0);  // grew since the index was built, and left it
+  // (point, position) for both end points of every live line that left the
   // index, ascending; by point, where its entries begin (or -1).
   std::vector<std::pair<int, int>> grownAt;
-  std::vector<int> grownFrom(at(index.points()), -1);
+  std::vector<int> grownFrom(static_cast<std::size_t>(index.points()), -1);
   std::vector<int> visit;
-  const double reach = threshold;
-  int liveCount = n;
-  int total = 0;
-  for (int run = firstRun;; ++run) {
-    if (run > firstRun) {
+  std::vector<int> counts;
+  for (bool firstOfThem = true;; firstOfThem = false) {
+    if (!firstOfThem) {
       // The lines that grew in the last run go over to the list.
       std::vector<int> inList;
       for (const auto& [point, p] : grownAt) {
-        if (live[at(p)]) inList.push_back(p);
+        if (live(p)) inList.push_back(p);
       }
       for (int t : grown) {
         if (!left[at(t)]) {
@@ -304,58 +313,76 @@ int slowJoinLaterRuns(LineTable& table, std::vector<float>& gradientList, float 
       }
       std::sort(inList.begin(), inList.end());
       inList.erase(std::unique(inList.begin(), inList.end()), inList.end());
-      for (const auto& [point, p] : grownAt) grownFrom[at(point)] = -1;
+      for (const auto& [point, p] : grownAt) grownFrom[static_cast<std::size_t>(point)] = -1;
       grownAt.clear();
       for (int p : inList) {
         grownAt.emplace_back(ends[at(p)].start, p);
         if (ends[at(p)].end != ends[at(p)].start) grownAt.emplace_back(ends[at(p)].end, p);
       }
       std::sort(grownAt.begin(), grownAt.end());
-      for (std::size_t e = grownAt.size(); e-- > 0;) grownFrom[at(grownAt[e].first)] = static_cast<int>(e);
+      for (std::size_t e = grownAt.size(); e-- > 0;)
+        grownFrom[static_cast<std::size_t>(grownAt[e].first)] = static_cast<int>(e);
     }
 
     // This run visits the lines that grew in the last one and the earlier
-    // lines that touch them.
+    // lines that touch them, unless finding those costs more than a visit
+    // of every line.
     visit.clear();
+    std::size_t looked = 0;
+    bool everyLine = false;
     for (int t : grown) {
       visit.push_back(t);
-      const float g = grad(t);
+      const float g = gradient(t);
       auto note = [&](int p) {
-        if (p < t && live[at(p)]) visit.push_back(p);
+        ++looked;
+        if (p < t && live(p) && joins(p, t)) visit.push_back(p);
       };
       for (int point : {ends[at(t)].start, ends[at(t)].end}) {
         index.starts().forEachNear(point, g, reach, note);
         index.ends().forEachNear(point, g, reach, note);
-        if (grownFrom[at(point)] >= 0) {
-          for (auto it = grownAt.begin() + grownFrom[at(point)]; it != grownAt.end() && it->first == point; ++it)
+        if (grownFrom[static_cast<std::size_t>(point)] >= 0) {
+          for (auto it = grownAt.begin() + grownFrom[static_cast<std::size_t>(point)];
+               it != grownAt.end() && it->first == point; ++it)
             note(it->second);
         }
       }
+      if (looked > 2 * span) {
+        everyLine = true;
+        break;
+      }
     }
-    std::sort(visit.begin(), visit.end());
-    visit.erase(std::unique(visit.begin(), visit.end()), visit.end());
+    if (everyLine) {
+      visit.clear();
+      for (int p = first; p <= last; ++p) {
+        if (live(p)) visit.push_back(p);
+      }
+    } else {
+      std::sort(visit.begin(), visit.end());
+      visit.erase(std::unique(visit.begin(), visit.end()), visit.end());
+    }
 
-    const int atStart = liveCount;
     int connected = 0;
     grown.clear();
     for (int i : visit) {
-      if (!live[at(i)]) continue;
-      const float gA = grad(i);
-      auto close = [&](int j) { return live[at(j)] && gradientsClose(grad(j), gA, threshold); };
+      if (!live(i)) continue;
+      const float gA = gradient(i);
+      auto accept = [&](int j) { return live(j) && joins(j, i); };
       int after = i;
       auto inGrown = [&](int point, int best) {
-        const int from = grownFrom[at(point)];
+        const int from = grownFrom[static_cast<std::size_t>(point)];
         if (from < 0) return best;
         auto it = std::lower_bound(grownAt.begin() + from, grownAt.end(), std::pair{point, after + 1});
         for (; it != grownAt.end() && it->first == point; ++it) {
           const int p = it->second;
           if (best != EndpointIndex::kNone && p >= best) break;
-          if (close(p)) return p;
+          if (accept(p)) return p;
         }
         return best;
       };
       auto search = [&](EndpointIndex::PointLists& lists, int point, int best) {
-        return lists.firstAcceptedNear(point, after, best, gA, reach, close);
+        if (point == EndpointIndex::kNone) return best;
+        return gradientOf != nullptr ? lists.firstAcceptedNear(point, after, best, gA, reach, accept)
+                                     : lists.firstAccepted(point, after, best, accept);
       };
       for (;;) {
         const EndPoints a = ends[at(i)];
@@ -363,23 +390,18 @@ int slowJoinLaterRuns(LineTable& table, std::vector<float>& gradientList, float 
         if (!grownAt.empty()) j = inGrown(a.end, inGrown(a.start, j));
         if (j == EndpointIndex::kNone) break;
         after = j;
-        if (mergeInto(table, i, j)) {
-          followMerge(table[i], table[j], ends[at(j)], ends[at(i)]);
-          live[at(j)] = 0;
+        if (mergeRecords(records[i], records[j])) {
+          followMerge(records[i], records[j], ends[at(j)], ends[at(i)]);
+          remove(j);
           index.forget(j);
-          --liveCount;
           ++connected;
           if (grown.empty() || grown.back() != i) grown.push_back(i);
         }
       }
     }
-    printRun(console, run, atStart / 20, connected);
-    total += connected;
-    if (connected == 0) break;
+    counts.push_back(connected);
+    if (connected == 0) return counts;
   }
-  table.compact([&](int k) { return live[at(k)] != 0; },
-                [&](int keep, int k) { gradientList[at(keep)] = gradientList[at(k)]; });
-  return total;
 }
 
 }  // namespace
@@ -436,13 +458,29 @@ int fastJoin(LineTable& table, const std::vector<GradientEntry>& sorted, float a
   std::vector<int> runCounts;
   EndpointIndex index;
   std::vector<int> live;
+  std::vector<int> grew;
+  auto count = [&](std::size_t run, int connected) {
+    if (runCounts.size() <= run) runCounts.push_back(0);
+    runCounts[run] += connected;
+  };
   for (auto [first, last] : groups) {
     bool whole = true;
+    int left = last - first + 1;
     for (std::size_t run = 0;; ++run) {
-      int connected = joinGroupOnce(lines.get(), first, last, index, whole, live);
-      if (runCounts.size() <= run) runCounts.push_back(0);
-      runCounts[run] += connected;
+      int connected = joinGroupOnce(lines.get(), first, last, index, whole, live, grew);
+      count(run, connected);
       if (connected == 0) break;
+      left -= connected;
+      // Once a run connects few lines, the next ones visit only what they
+      // can change.
+      if (last - first + 1 > kSmallGroup && static_cast<std::int64_t>(connected) * kFewConnected < left) {
+        std::vector<int> later = laterRuns(
+            lines.get(), first, last, nullptr, 0.0, grew,
+            [&](int p) { return !isZeroed(lines[static_cast<std::size_t>(p)]); },
+            [&](int p) { zero(lines[static_cast<std::size_t>(p)]); }, [](int, int) { return true; });
+        for (int connectedLater : later) count(++run, connectedLater);
+        break;
+      }
     }
   }
 
@@ -516,7 +554,27 @@ int slowJoin(LineTable& table, std::vector<float>& gradientList, float angleThre
     // can change.
     if (table.count > kSmallGroup && static_cast<std::int64_t>(connected) * fewConnected < table.count) {
       index = EndpointIndex();
-      return total + slowJoinLaterRuns(table, gradientList, angleThreshold, console, run + 1, std::move(grew));
+      std::vector<std::int8_t> live(static_cast<std::size_t>(table.count) + 1, 1);
+      const double threshold = angleThreshold;
+      std::vector<int> counts = laterRuns(
+          &table[0], 1, table.count, gradientList.data(), threshold, std::move(grew),
+          [&](int p) { return live[static_cast<std::size_t>(p)] != 0; },
+          [&](int p) { live[static_cast<std::size_t>(p)] = 0; },
+          [&](int j, int i) {
+            return gradientsClose(gradientList[static_cast<std::size_t>(j)], gradientList[static_cast<std::size_t>(i)],
+                                  angleThreshold);
+          });
+      int liveCount = table.count;
+      for (int count : counts) {
+        printRun(console, ++run, liveCount / 20, count);
+        liveCount -= count;
+        total += count;
+      }
+      table.compact([&](int k) { return live[static_cast<std::size_t>(k)] != 0; },
+                    [&](int keep, int k) {
+                      gradientList[static_cast<std::size_t>(keep)] = gradientList[static_cast<std::size_t>(k)];
+                    });
+      return total;
     }
   }
   return total;

@@ -59,6 +59,9 @@ void radixSort(std::vector<KeyedEntry>& items, std::vector<KeyedEntry>& scratch)
 // Above this many cells the hash is given back after building instead of
 // being kept for the next group.
 constexpr std::size_t kKeptHashCells = std::size_t{1} << 16;
+// Up to this many cells (half a megabyte) the hash is taken to stay in the
+// cache.
+constexpr std::size_t kCachedHashCells = std::size_t{1} << 16;
 
 }  // namespace
 
@@ -149,19 +152,24 @@ int EndpointIndex::PointLists::stretchEnd(const LongList& list, int length, int 
   const float* g = sortedGradients_.data();
   auto within = [&](int k) { return static_cast<double>(g[k]) - static_cast<double>(gradient) <= reach; };
   const int end = list.offset + length;
-  int k = std::max(from, list.offset + directory_[static_cast<std::size_t>(
-                                           list.directory + list.bucketOf(static_cast<double>(gradient) + reach))]);
-  int lo = from, hi = end;
-  if (k > from && !within(k - 1)) {
+  // Most stretches are a few entries long.
+  for (int k = from; k < from + 4; ++k) {
+    if (k == end || !within(k)) return k;
+  }
+  int k = std::max(from + 4, list.offset + directory_[static_cast<std::size_t>(
+                                               list.directory + list.bucketOf(static_cast<double>(gradient) + reach))]);
+  int lo = from + 4, hi = end;
+  if (k > lo && !within(k - 1)) {
     hi = k - 1;
   } else {
+    const int scanFrom = lo;
     for (int steps = 0; k < end && within(k); ++k) {
       if (++steps == 8) {
         lo = k + 1;
         break;
       }
     }
-    if (lo == from) return k;
+    if (lo == scanFrom) return k;
   }
   while (lo < hi) {
     int mid = lo + (hi - lo) / 2;
@@ -268,6 +276,13 @@ int EndpointIndex::pointNumber(std::uint64_t key) {
 // entered wait in a short queue while their cells are fetched ahead, and
 // are numbered in the order they came.
 void EndpointIndex::add(int position, float x1, float y1, float x2, float y2) {
+  if (hashCells_.size() <= kCachedHashCells) {
+    // A small hash stays in the cache: nothing to fetch ahead.
+    startPoint_[slot(position)] = pointNumber(pointKey(x1, y1));
+    endPoint_[slot(position)] = pointNumber(pointKey(x2, y2));
+    ++added_;
+    return;
+  }
   if (pendingCount_ == kAhead) enterOldest();
   Pending& p = pending_[(pendingFirst_ + pendingCount_) % kAhead];
   p = Pending{position, pointKey(x1, y1), pointKey(x2, y2)};
