@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/time.h>
 #include <termios.h>
 #include <unistd.h>
@@ -194,6 +196,18 @@ void OutputFile::close() {
   }
   fd_ = -1;
   if (::close(fd) != 0) raiseErrno(errno);
+}
+
+bool roomForWriting(const std::string& name, std::uint64_t bytes) {
+  struct stat st;
+  if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  std::uint64_t end = static_cast<std::uint64_t>(st.st_size) + bytes;
+  struct rlimit limit;
+  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < end) return false;
+  struct statvfs disk;
+  if (::statvfs(name.c_str(), &disk) != 0) return false;
+  return static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize / 2 >= bytes;
 }
 
 namespace {

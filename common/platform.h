@@ -104,6 +104,12 @@ class OutputFile {
   std::size_t capacity_ = 0;
 };
 
+// True when `bytes` more can surely be written to the file `name`: a
+// regular file, no file-size limit short of it, and at least twice that
+// much free space. (A writer may then place its writes as it likes: no
+// failure depends on where they fall.)
+bool roomForWriting(const std::string& name, std::uint64_t bytes);
+
 // --- Console input ----------------------------------------------------------
 
 // One key: from a terminal without echo and without Enter (the terminal is

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "hpgl/plotter.h"
 #include "plotpic/emline_text.h"
@@ -59,6 +61,210 @@ std::string withoutTrailingBlanks(const std::string& name) {
   return end == std::string::npos ? std::string() : name.substr(0, end + 1);
 }
 
+// The most bytes the vector lines, pen changes and fills can take.
+std::uint64_t mostVectorBytes(const DrawingStore& store) {
+  return (store.vectors.size() + 1) * kMaxEmlineText + store.fillPoints * (2 * kMaxCoordinateText + 4) +
+         (store.fills.size() + static_cast<std::size_t>(store.penChangeCount) + 1) * 256;
+}
+
+// How the vector lines reach the file. The writer puts each line at p and
+// then calls afterLine; pen changes, fills and progress dots come between
+// the lines.
+//
+// ChunkSink hands the text over in chunks of kChunkSize (and before every
+// pen change and fill) and writes pen changes and fills as lines, as a
+// plain writer would; in the output thread, the progress dots are printed
+// between the writes they come before, so that a failing write ends them
+// where a plain writer's would end.
+class ChunkSink {
+ public:
+  ChunkSink(OutputFile& out, Console& console, const ConverterSettings& settings, const PictureGeometry& geometry,
+            bool threaded)
+      : out_(out), console_(console), settings_(settings), geometry_(geometry),
+        output_(threaded, kChunkSize + kMaxEmlineText) {
+    start_ = p = output_.buffer();
+  }
+  char* p;
+  void afterLine() {
+    if (p - start_ >= static_cast<std::ptrdiff_t>(kChunkSize)) flush();
+  }
+  void dot() {
+    if (output_.threaded()) {
+      ++dots_;
+    } else {
+      console_.dot();
+    }
+  }
+  void thickness(int pen) {
+    flush();
+    output_.run([this, pen] { writeThickness(out_, settings_, pen); });
+  }
+  void fill(const FillEntry& fill) {
+    flush();
+    output_.run([this, &fill] { writeFill(out_, fill, geometry_); });
+  }
+  void finish() {
+    handDots();
+    output_.write(out_, start_, static_cast<std::size_t>(p - start_));
+    output_.finish();
+  }
+
+ private:
+  void handDots() {
+    if (dots_ == 0) return;
+    output_.run([this, n = dots_] {
+      for (long k = 0; k < n; ++k) console_.dot();
+    });
+    dots_ = 0;
+  }
+  void flush() {
+    handDots();
+    output_.write(out_, start_, static_cast<std::size_t>(p - start_));
+    start_ = p = output_.buffer();
+  }
+  OutputFile& out_;
+  Console& console_;
+  const ConverterSettings& settings_;
+  const PictureGeometry& geometry_;
+  OutputThread output_;
+  char* start_;
+  long dots_ = 0;
+};
+
+// AlignedSink, for a large picture that surely fits its file: the text goes
+// to the file in pieces that end on multiples of kPieceSize in the file, in
+// the output thread. The kernel stores such writes in large page-cache
+// pieces, twice as fast as writes that fall across them. Where the writes
+// fall is seen only when a write fails; the room for the picture is made
+// sure of first (roomForWriting).
+class AlignedSink {
+ public:
+  // `written` bytes of the file come before the vectors.
+  AlignedSink(OutputFile& out, Console& console, const ConverterSettings& settings, const PictureGeometry& geometry,
+              std::uint64_t written)
+      : out_(out), console_(console), settings_(settings), geometry_(geometry),
+        output_(true, kPieceSize + kMinDirectWrite + kMaxEmlineText) {
+    // The first piece reaches the first boundary at least kMinDirectWrite
+    // on, so that it is written at once (with what the file holds back).
+    std::uint64_t end = (written + kMinDirectWrite + kPieceSize - 1) / kPieceSize * kPieceSize;
+    start_ = p = output_.buffer();
+    end_ = start_ + (end - written);
+  }
+  char* p;
+  void afterLine() {
+    if (p >= end_) nextPiece();
+  }
+  void dot() { console_.dot(); }
+  void thickness(int pen) {
+    append([&](OutputFile& text) { writeThickness(text, settings_, pen); });
+  }
+  void fill(const FillEntry& fill) {
+    append([&](OutputFile& text) { writeFill(text, fill, geometry_); });
+  }
+  void finish() {
+    output_.write(out_, start_, static_cast<std::size_t>(p - start_));
+    output_.finish();
+  }
+
+ private:
+  static constexpr std::size_t kPieceSize = std::size_t{1} << 17;
+  // The file takes pieces of this size and more without holding them back.
+  static constexpr std::size_t kMinDirectWrite = std::size_t{1} << 16;
+
+  // Hands over the full piece; the text beyond its end starts the next.
+  void nextPiece() {
+    auto over = static_cast<std::size_t>(p - end_);
+    char beyond[kMaxEmlineText];
+    std::memcpy(beyond, end_, over);
+    output_.write(out_, start_, static_cast<std::size_t>(end_ - start_));
+    start_ = output_.buffer();
+    std::memcpy(start_, beyond, over);
+    end_ = start_ + kPieceSize;
+    p = start_ + over;
+  }
+  template <typename Write>
+  void append(Write&& write) {
+    std::string text;
+    OutputFile memory;
+    memory.openMemory(&text);
+    write(memory);
+    memory.close();
+    for (std::string_view rest = text; !rest.empty();) {
+      std::size_t n = std::min(rest.size(), static_cast<std::size_t>(end_ - p));
+      std::memcpy(p, rest.data(), n);
+      p += n;
+      rest.remove_prefix(n);
+      afterLine();
+    }
+  }
+  OutputFile& out_;
+  Console& console_;
+  const ConverterSettings& settings_;
+  const PictureGeometry& geometry_;
+  OutputThread output_;
+  char* start_;
+  char* end_;
+};
+
+// The vector lines in drawing order, with the pen changes and fills made
+// before each vector; returns the number of fills written.
+template <typename Sink>
+std::size_t writeVectors(const DrawingStore& store, const PictureGeometry& geometry, long nextVector, Sink& sink) {
+  // Entry 1 of the pen changes is the header's; the closed list ends with
+  // an entry whose firstVector is 0, which no vector number matches.
+  long cursor = 2;
+  std::size_t fill = 0;
+  std::uint64_t point = 1;
+  // The pen changes and fills made before vector i, in the order they were
+  // made. After the last vector (`end`) a pen change is written only when a
+  // fill follows it.
+  auto writeDue = [&](long i, bool end) {
+    for (;;) {
+      bool penDue = store.penChange(cursor).firstVector == i;
+      bool fillDue = fill < store.fills.size() && store.fills[fill].beforeVector == i;
+      if (fillDue && (!penDue || cursor > store.fills[fill].penChangeCount)) {
+        sink.fill(store.fills[fill++]);
+      } else if (penDue && (!end || fillDue)) {
+        sink.thickness(store.penChange(cursor++).pen);
+      } else {
+        return;
+      }
+    }
+  };
+  EmlineWriter emline(geometry.minX, geometry.minY, geometry.pictureScale);
+  const long stop = std::min(nextVector, static_cast<long>(store.vectors.size()) + 2);
+  // writeDue does something only at the vector number of the next pen
+  // change or of the next fill: the loop looks for the nearer of the two.
+  auto nextDue = [&] {
+    long due = store.penChange(cursor).firstVector;
+    if (fill < store.fills.size() && (due < 2 || store.fills[fill].beforeVector < due)) {
+      due = store.fills[fill].beforeVector;
+    }
+    return due;
+  };
+  long due = nextDue();
+  long dotCountdown = kProgressDotInterval - 2 % kProgressDotInterval;
+  auto vector = store.vectors.begin();
+  for (long i = 2; i < stop; ++i) {
+    if (i == due) {
+      writeDue(i, false);
+      due = nextDue();
+    }
+    if (dotCountdown == 0) {
+      sink.dot();
+      dotCountdown = kProgressDotInterval;
+    }
+    --dotCountdown;
+    sink.p = emline.put(sink.p, *vector, point);
+    ++vector;
+    point += 2;
+    sink.afterLine();
+  }
+  writeDue(stop, true);
+  sink.finish();
+  return fill;
+}
+
 }  // namespace
 
 std::string headerTimeText(const LocalTime& now) {
@@ -93,103 +299,40 @@ void writePicture(const DrawingStore& store, const PictureGeometry& geometry, co
 void writePicture(const DrawingStore& store, const PictureGeometry& geometry, const ConverterSettings& settings,
                   long nextVector, OutputFile& out, Console& console, const LocalTime& now) {
   const double scale = geometry.pictureScale;
-  out.writeLine("%Output produced by Plotpic 1.20a on " + headerTimeText(now));
-  out.writeLine("%Processed HPGL-file: " + withoutTrailingBlanks(settings.inputName));
-  out.writeLine("\\unitlength=" + sizeText(settings.unitLength) + "mm%");
-  writeThickness(out, settings, store.penChange(1).pen);
+  // In a large picture the file writes go on in a second thread; where the
+  // picture surely fits its file, in pieces aligned in the file, for which
+  // the bytes before the vectors are counted: the header and labels are
+  // then made in memory first.
+  const bool threaded = store.vectors.size() >= kThreadedVectors;
+  const bool aligned = threaded && roomForWriting(settings.outputName, mostVectorBytes(store));
+  std::string head;
+  OutputFile headOut;
+  if (aligned) headOut.openMemory(&head);
+  OutputFile& first = aligned ? headOut : out;
+  first.writeLine("%Output produced by Plotpic 1.20a on " + headerTimeText(now));
+  first.writeLine("%Processed HPGL-file: " + withoutTrailingBlanks(settings.inputName));
+  first.writeLine("\\unitlength=" + sizeText(settings.unitLength) + "mm%");
+  writeThickness(first, settings, store.penChange(1).pen);
 
   std::string line = "\\begin{picture}(";
   appendCoordinateText(line, geometry.extentX, scale);
   line += ',';
   appendCoordinateText(line, geometry.extentY, scale);
   line += ")%";
-  out.writeLine(line);
+  first.writeLine(line);
 
-  for (const LabelEntry& label : store.labels) writeLabel(label, geometry, settings, out, console);
+  for (const LabelEntry& label : store.labels) writeLabel(label, geometry, settings, first, console);
 
-  // Entry 1 of the pen changes is the header's; the closed list ends with
-  // an entry whose firstVector is 0, which no vector number matches.
-  long cursor = 2;
-  std::size_t fill = 0;
-  std::uint64_t point = 1;
-  // Lines are collected in a chunk and handed to the file in one piece; in
-  // a large picture the file writes go on in a second thread.
-  OutputThread output(store.vectors.size() >= kThreadedVectors, kChunkSize + kMaxEmlineText);
-  char* chunkStart = output.buffer();
-  char* p = chunkStart;
-  // In the thread the progress dots are printed between the writes they
-  // come before, so that a failing write ends them where a plain call would.
-  long dots = 0;
-  auto dot = [&] {
-    if (!output.threaded()) {
-      console.dot();
-    } else {
-      ++dots;
-    }
-  };
-  auto handDots = [&] {
-    if (dots == 0) return;
-    output.run([&console, n = dots] {
-      for (long k = 0; k < n; ++k) console.dot();
-    });
-    dots = 0;
-  };
-  auto flush = [&] {
-    handDots();
-    output.write(out, chunkStart, static_cast<std::size_t>(p - chunkStart));
-    p = chunkStart = output.buffer();
-  };
-  // The pen changes and fills made before vector i, in the order they were
-  // made. After the last vector (`end`) a pen change is written only when a
-  // fill follows it.
-  auto writeDue = [&](long i, bool end) {
-    for (;;) {
-      bool penDue = store.penChange(cursor).firstVector == i;
-      bool fillDue = fill < store.fills.size() && store.fills[fill].beforeVector == i;
-      if (fillDue && (!penDue || cursor > store.fills[fill].penChangeCount)) {
-        flush();
-        output.run([&out, &f = store.fills[fill++], &geometry] { writeFill(out, f, geometry); });
-      } else if (penDue && (!end || fillDue)) {
-        flush();
-        output.run([&out, &settings, pen = store.penChange(cursor++).pen] { writeThickness(out, settings, pen); });
-      } else {
-        return;
-      }
-    }
-  };
-  EmlineWriter emline(geometry.minX, geometry.minY, scale);
-  const long stop = std::min(nextVector, static_cast<long>(store.vectors.size()) + 2);
-  // writeDue does something only at the vector number of the next pen
-  // change or of the next fill: the loop looks for the nearer of the two.
-  auto nextDue = [&] {
-    long due = store.penChange(cursor).firstVector;
-    if (fill < store.fills.size() && (due < 2 || store.fills[fill].beforeVector < due)) {
-      due = store.fills[fill].beforeVector;
-    }
-    return due;
-  };
-  long due = nextDue();
-  long dotCountdown = kProgressDotInterval - 2 % kProgressDotInterval;
-  auto vector = store.vectors.begin();
-  for (long i = 2; i < stop; ++i) {
-    if (i == due) {
-      writeDue(i, false);
-      due = nextDue();
-    }
-    if (dotCountdown == 0) {
-      dot();
-      dotCountdown = kProgressDotInterval;
-    }
-    --dotCountdown;
-    p = emline.put(p, *vector, point);
-    ++vector;
-    point += 2;
-    if (p - chunkStart >= static_cast<std::ptrdiff_t>(kChunkSize)) flush();
+  std::size_t fill;
+  if (aligned) {
+    headOut.close();
+    out.write(head);
+    AlignedSink sink(out, console, settings, geometry, head.size());
+    fill = writeVectors(store, geometry, nextVector, sink);
+  } else {
+    ChunkSink sink(out, console, settings, geometry, threaded);
+    fill = writeVectors(store, geometry, nextVector, sink);
   }
-  writeDue(stop, true);
-  handDots();
-  output.write(out, chunkStart, static_cast<std::size_t>(p - chunkStart));
-  output.finish();
   while (fill < store.fills.size()) writeFill(out, store.fills[fill++], geometry);
   out.writeLine("\\end{picture}%");
   out.close();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "tests/captured_console.h"
@@ -134,6 +135,49 @@ TEST(WritePicture, ProgressDotsAndPointNumbersBeyondSixteenBits) {
   WriterRun run = write(store, {0, 0, 1, 1, 1}, demoSettings());
   EXPECT_EQ(run.console, std::string(400, '.'));  // 50, 100, ..., 20000
   EXPECT_NE(run.file.find("{39999}{1.00}{1.00}{40000}%\r\n\\end{picture}%\r\n"), std::string::npos);
+}
+
+// A large picture goes to its file from a second thread, in pieces aligned
+// in the file where the file has room: the same bytes and dots as one
+// written to memory, also with labels before the vectors, a pen change and
+// fills between them (one fill line longer than a piece) and after them.
+TEST(WritePicture, LargePictureToAFileAsToMemory) {
+  DrawingStore store;
+  store.labels.push_back(LabelEntry{"AB", 1250, 4000, 10, 200, 250});
+  store.penChangeCount = 2;
+  store.setPenChange(1, {1, 1});
+  store.setPenChange(2, {30001, 2});
+  store.closePenChanges();
+  for (int i = 0; i < 60000; ++i) {
+    if (i == 20000 || i == 40000) {
+      FillEntry fill{i + 2, 2, false, {{{0, 0}, {1, 0}, {1, 1}}}};
+      if (i == 40000) fill.subpolygons[0].assign(20000, Point{0.5, 0.25});
+      store.fills.push_back(fill);
+    }
+    double x = i % 997;
+    store.appendVector({x, double(i % 13), x + 1, double(i % 7)});
+  }
+  store.fills.push_back(FillEntry{60002, 2, true, {{{0, 0}, {2, 0}, {2, 2}}}});
+  ConverterSettings settings = demoSettings();
+  WriterRun inMemory = write(store, {0, 0, 997, 13, 0.1}, settings);
+
+  settings.outputName = ::testing::TempDir() + "plotpic_large_picture.pic";
+  CapturedConsole captured;
+  {
+    OutputFile out(settings.outputName, OutputFile::Mode::kCreate);
+    writePicture(store, {0, 0, 997, 13, 0.1}, settings, 60002, out, captured.console, kMorning);
+  }
+  std::FILE* file = std::fopen(settings.outputName.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  std::string written;
+  char piece[4096];
+  for (std::size_t n; (n = std::fread(piece, 1, sizeof piece, file)) > 0;) written.append(piece, n);
+  std::fclose(file);
+  std::remove(settings.outputName.c_str());
+  EXPECT_EQ(written.size(), inMemory.file.size());
+  EXPECT_TRUE(written == inMemory.file);
+  EXPECT_EQ(captured.text(), inMemory.console);
+  EXPECT_TRUE(inMemory.console.ends_with("set to 20pt." + std::string(1200, '.')));  // 50, 100, ..., 60000
 }
 
 TEST(HeaderTimeText, RoundsToTheNearestSecond) {
