@@ -7,8 +7,8 @@
 # "/ floor" is plotpic's time over it. All three are timed the same way.
 #
 # usage: bench/plotpic_bench.sh [path/to/plotpic]    (default: $BUILD/plotpic/plotpic)
-# Each figure is the best of RUNS runs (default 3). Needs python3 and
-# /usr/bin/time; hp2xx is optional.
+# Each figure is the best of RUNS runs (default 3), timed from fork to exit
+# by bench/time_run. Needs python3; hp2xx is optional.
 set -eu
 
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -16,6 +16,7 @@ BUILD_DIR=${BUILD:-build}
 case $BUILD_DIR in /*) ;; *) BUILD_DIR=$HERE/../$BUILD_DIR ;; esac
 PLOTPIC=$(realpath "${1:-$BUILD_DIR/plotpic/plotpic}")
 FLOOR=${FLOOR:-$BUILD_DIR/bench/io_floor}
+TIME_RUN=${TIME_RUN:-$BUILD_DIR/bench/time_run}
 RUNS=${RUNS:-3}
 SIZES=${SIZES:-"200000 1000000"}
 WORK=$(mktemp -d)
@@ -23,28 +24,18 @@ trap 'rm -rf "$WORK"' EXIT INT TERM
 
 [ -x "$PLOTPIC" ] || { echo "no plotpic at $PLOTPIC (build first)" >&2; exit 1; }
 [ -x "$FLOOR" ] || { echo "no io_floor at $FLOOR (build first)" >&2; exit 1; }
+[ -x "$TIME_RUN" ] || { echo "no time_run at $TIME_RUN (build first)" >&2; exit 1; }
 FLOOR=$(realpath "$FLOOR")
+TIME_RUN=$(realpath "$TIME_RUN")
 HP2XX=$(command -v hp2xx || true)
 
-# best_run TAG COMMAND...: runs the command RUNS times in $WORK, removing the
-# outputs first; sets BEST (seconds) and PEAK (peak resident set, MB).
+# best_run COMMAND...: runs the command RUNS times in $WORK through
+# bench/time_run, removing the outputs first; sets BEST (seconds, from fork
+# to exit) and PEAK (peak resident set, MB).
 best_run() {
-  BEST=""
-  PEAK=0
-  i=0
-  while [ "$i" -lt "$RUNS" ]; do
-    rm -f "$WORK/out.pic" "$WORK/out.tex"
-    start=$(date +%s%N)
-    (cd "$WORK" && /usr/bin/time -f "%M" -o "$WORK/rss" "$@" < /dev/null > /dev/null 2>&1) || true
-    end=$(date +%s%N)
-    ns=$((end - start))
-    if [ -z "$BEST" ] || [ "$ns" -lt "$BEST" ]; then BEST=$ns; fi
-    kb=$(tail -n 1 "$WORK/rss")
-    if [ "$kb" -gt "$PEAK" ]; then PEAK=$kb; fi
-    i=$((i + 1))
-  done
-  BEST=$(awk "BEGIN { printf \"%.3f\", $BEST / 1e9 }")
-  PEAK=$(awk "BEGIN { printf \"%.1f\", $PEAK / 1024 }")
+  set -- $(cd "$WORK" && "$TIME_RUN" "$RUNS" -rm out.pic -rm out.tex -- "$@")
+  BEST=$(awk "BEGIN { printf \"%.3f\", $1 }")
+  PEAK=$2
 }
 
 printf '%-10s %-10s %10s %10s %12s %10s %10s %8s %8s %8s\n' vectors drawing "plotpic s" "plotpic MB" "output MB" \
