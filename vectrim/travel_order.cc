@@ -53,6 +53,69 @@ struct ChainEnd {
   Kind kind = kNone;
 };
 
+// Stretches of one axis with edges at quantiles of a sample of values, so
+// that a dense part of a drawing gets narrow stretches and a sparse part
+// wide ones. A value's stretch is looked up in a table of evenly spaced
+// buckets, each knowing the stretch of its left end, and found from there.
+class Stretches {
+ public:
+  // Up to `count` stretches from lo to hi holding about equal shares of the
+  // sample; fewer where values repeat.
+  void build(std::vector<float>& sample, int count, double lo, double hi) {
+    std::sort(sample.begin(), sample.end());
+    edges_.assign(1, lo);
+    const std::int64_t samples = static_cast<std::int64_t>(sample.size());
+    for (int c = 1; c < count && samples > 0; ++c) {
+      const double edge = sample[static_cast<std::size_t>(c * samples / count)];
+      if (edge > edges_.back() && edge < hi) edges_.push_back(edge);
+    }
+    edges_.push_back(hi);
+    const int buckets = 2 * this->count();
+    origin_ = lo;
+    inverse_ = hi > lo ? buckets / (hi - lo) : 0;
+    if (!(inverse_ < kInfinity)) inverse_ = 0;
+    firstOfBucket_.resize(static_cast<std::size_t>(buckets) + 1);
+    int stretch = 0;
+    for (int b = 0; b <= buckets; ++b) {
+      const double left = inverse_ > 0 ? lo + b / inverse_ : lo;
+      while (stretch + 1 < this->count() && edges_[static_cast<std::size_t>(stretch) + 1] <= left) ++stretch;
+      firstOfBucket_[static_cast<std::size_t>(b)] = stretch;
+    }
+  }
+
+  int count() const { return static_cast<int>(edges_.size()) - 1; }
+  // The first edge of stretch k; edge(count()) is the last value.
+  double edge(int k) const { return edges_[static_cast<std::size_t>(k)]; }
+
+  // The stretch of v: the last whose first edge is at or below v (the
+  // first for anything below).
+  int stretchOf(double v) const {
+    const int last = count() - 1;
+    if (last == 0) return 0;
+    const double t = (v - origin_) * inverse_;
+    const int buckets = static_cast<int>(firstOfBucket_.size()) - 1;
+    const int b = t >= 0 ? (t < buckets ? static_cast<int>(t) : buckets - 1) : 0;
+    int lo = firstOfBucket_[static_cast<std::size_t>(b)], hi = firstOfBucket_[static_cast<std::size_t>(b) + 1];
+    // A dense bucket holds many edges: halve them first.
+    while (hi - lo > 8) {
+      const int mid = lo + (hi - lo + 1) / 2;
+      if (edge(mid) <= v)
+        lo = mid;
+      else
+        hi = mid - 1;
+    }
+    // Rounding may put v in a neighbouring bucket: step to the right one.
+    while (lo < last && edge(lo + 1) <= v) ++lo;
+    while (lo > 0 && edge(lo) > v) --lo;
+    return lo;
+  }
+
+ private:
+  std::vector<double> edges_;        // by stretch, its first edge; one more at the end
+  std::vector<int> firstOfBucket_;   // by bucket, the stretch of its left end; one more at the end
+  double origin_ = 0, inverse_ = 0;  // buckets per unit
+};
+
 // Items (line ends, numbered from 0) in a uniform grid. An item is known
 // by its index in the grid's order (cell by cell, within a cell by x, y and
 // number), so that the data of items near each other lies together. The
@@ -92,8 +155,9 @@ class EndGrid {
     // The cursor stays on the first item not taken.
     const int end = pointFirst_[at(point) + 1];
     while (q.cursor < end && slots_[at(q.cursor)].taken) ++q.cursor;
-    const int cx = columnOf(points_[at(point)].x), cy = rowOf(points_[at(point)].y);
-    --cells_[at(cy * columns_ + cx)].alive;
+    const int cell = q.cell;
+    --cells_[at(cell)].alive;
+    const int cy = cell / columns_, cx = cell - cy * columns_;
     for (std::size_t l = 1; l < levels_.size(); ++l) {
       const int shift = 3 * static_cast<int>(l);
       Level& level = levels_[l];
@@ -176,6 +240,7 @@ class EndGrid {
     float x, y;
     int alive;   // its items not taken
     int cursor;  // the first item not taken, while there is one
+    int cell;
   };
   // One more at the end holds the end of the last cell's points.
   struct Cell {
@@ -200,12 +265,10 @@ class EndGrid {
   double visitAround(PlotPoint p, Visit& visit, Bound& bound) {
     const double px = std::clamp(p.x, x0_, x1_), py = std::clamp(p.y, y0_, y1_);
     const int cx = columnOf(px), cy = rowOf(py);
-    const double margin = 1e-6 * size_;
     // From the pen to its cell's sides, a little less against rounding.
-    const double toLeft = std::max(0.0, px - (x0_ + cx * size_) - margin);
-    const double toRight = std::max(0.0, x0_ + (cx + 1) * size_ - px - margin);
-    const double toLow = std::max(0.0, py - (y0_ + cy * size_) - margin);
-    const double toHigh = std::max(0.0, y0_ + (cy + 1) * size_ - py - margin);
+    auto gap = [&](double d) { return std::max(0.0, d - margin_); };
+    const double toLeft = gap(px - columnEdges_.edge(cx)), toRight = gap(columnEdges_.edge(cx + 1) - px);
+    const double toLow = gap(py - rowEdges_.edge(cy)), toHigh = gap(rowEdges_.edge(cy + 1) - py);
     visitCell(cx, cy, visit);
     for (int dy = -1; dy <= 1; ++dy) {
       const int gy = cy + dy;
@@ -219,10 +282,10 @@ class EndGrid {
       }
     }
     double beyond = kInfinity;
-    if (cx >= 2) beyond = std::min(beyond, toLeft + size_);
-    if (cx + 2 < columns_) beyond = std::min(beyond, toRight + size_);
-    if (cy >= 2) beyond = std::min(beyond, toLow + size_);
-    if (cy + 2 < rows_) beyond = std::min(beyond, toHigh + size_);
+    if (cx >= 2) beyond = std::min(beyond, gap(px - columnEdges_.edge(cx - 1)));
+    if (cx + 2 < columns_) beyond = std::min(beyond, gap(columnEdges_.edge(cx + 2) - px));
+    if (cy >= 2) beyond = std::min(beyond, gap(py - rowEdges_.edge(cy - 1)));
+    if (cy + 2 < rows_) beyond = std::min(beyond, gap(rowEdges_.edge(cy + 2) - py));
     return beyond == kInfinity ? kInfinity : squared(beyond);
   }
 
@@ -245,13 +308,8 @@ class EndGrid {
     return d <= kInfinity ? d : kInfinity;
   }
 
-  int columnOf(double x) const { return indexOf((x - x0_) * inverse_, columns_); }
-  int rowOf(double y) const { return indexOf((y - y0_) * inverse_, rows_); }
-  static int indexOf(double t, int count) {
-    if (!(t >= 0)) return 0;
-    if (t >= static_cast<double>(count - 1)) return count - 1;
-    return static_cast<int>(t);
-  }
+  int columnOf(double x) const { return columnEdges_.stretchOf(x); }
+  int rowOf(double y) const { return rowEdges_.stretchOf(y); }
 
   void build(const LineTable& table) {
     const int n = 2 * std::max(0, table.count);
@@ -270,16 +328,28 @@ class EndGrid {
     y0_ = minY;
     x1_ = maxX;
     y1_ = maxY;
-    // About two items per cell where they spread evenly; at least as wide
-    // as the drawing's length over the cells, so that a thin drawing gets
-    // no more cells than items.
+    margin_ = 1e-9 * (std::max({std::abs(x0_), std::abs(x1_), std::abs(y0_), std::abs(y1_)}) + 1);
+    // About two items per cell: columns and rows as for square cells over
+    // the drawing's box, at least as wide as its length over the cells, so
+    // that a thin drawing gets no more cells than items. Their edges lie at
+    // quantiles of a sample of the items, so that a dense part of the
+    // drawing gets narrow columns and rows and a sparse part wide ones.
     const double cells = std::max(1.0, n / 2.0), width = x1_ - x0_, height = y1_ - y0_;
     double size = std::max(std::sqrt(width * height / cells), std::max(width, height) / cells);
     if (!(size > 0 && size < kInfinity)) size = 1;
-    size_ = size;
-    inverse_ = 1 / size;
-    columns_ = static_cast<int>(std::min(width / size, cells)) + 1;
-    rows_ = static_cast<int>(std::min(height / size, cells)) + 1;
+    {
+      const int samples = std::min(n, 4096);
+      std::vector<float> xs(at(samples)), ys(at(samples));
+      for (int k = 0; k < samples; ++k) {
+        const auto p = placeOf(static_cast<int>(static_cast<std::int64_t>(k) * n / samples));
+        xs[at(k)] = p.first;
+        ys[at(k)] = p.second;
+      }
+      columnEdges_.build(xs, static_cast<int>(std::min(width / size, cells)) + 1, x0_, x1_);
+      rowEdges_.build(ys, static_cast<int>(std::min(height / size, cells)) + 1, y0_, y1_);
+    }
+    columns_ = columnEdges_.count();
+    rows_ = rowEdges_.count();
     const int cellCount = columns_ * rows_;
 
     // Counting sort by cell, of the items with their places, so that the
@@ -292,15 +362,15 @@ class EndGrid {
       }
     };
     auto cellOf = [&](std::pair<float, float> p) { return rowOf(p.second) * columns_ + columnOf(p.first); };
-    std::vector<int> cellFirst(at(cellCount) + 1, 0);
-    for (int i = 0; i < n; ++i) ++cellFirst[at(cellOf(placeOf(i))) + 1];
+    std::vector<int> cellFirst(at(cellCount) + 1, 0), cellOfItem(at(n));
+    for (int i = 0; i < n; ++i) ++cellFirst[at(cellOfItem[at(i)] = cellOf(placeOf(i))) + 1];
     for (std::size_t c = 1; c < cellFirst.size(); ++c) cellFirst[c] += cellFirst[c - 1];
     std::vector<Placed> placed(at(n));
     {
       std::vector<int> fill(cellFirst.begin(), cellFirst.end() - 1);
       for (int i = 0; i < n; ++i) {
         const auto p = placeOf(i);
-        placed[at(fill[at(cellOf(p))]++)] = Placed{p.first, p.second, i};
+        placed[at(fill[at(cellOfItem[at(i)])]++)] = Placed{p.first, p.second, i};
       }
     }
     item_.resize(at(n));
@@ -325,7 +395,7 @@ class EndGrid {
       for (auto i = first; i < last; ++i) {
         const int index = static_cast<int>(i - placed.begin());
         if (i == first || i->x != (i - 1)->x || i->y != (i - 1)->y) {
-          points_.push_back(Point{i->x, i->y, 0, 0});
+          points_.push_back(Point{i->x, i->y, 0, 0, c});
           pointFirst_.push_back(index);
         }
         item_[at(index)] = i->item;
@@ -350,7 +420,7 @@ class EndGrid {
 
   void countLevels() {
     for (Cell& cell : cells_) cell.alive = 0;
-    for (const Point& point : points_) cells_[at(rowOf(point.y) * columns_ + columnOf(point.x))].alive += point.alive;
+    for (const Point& point : points_) cells_[at(point.cell)].alive += point.alive;
     for (std::size_t l = 1; l < levels_.size(); ++l) {
       Level& level = levels_[l];
       const Level& below = levels_[l - 1];
@@ -366,11 +436,10 @@ class EndGrid {
   // of columns lo..hi - 1 and rows bottom..top - 1, a little less so that
   // rounding never hides a nearer point.
   double boxSquared(double px, double py, int lo, int hi, int bottom, int top) const {
-    const double left = x0_ + lo * size_, right = x0_ + hi * size_;
-    const double low = y0_ + bottom * size_, high = y0_ + top * size_;
+    const double left = columnEdges_.edge(lo), right = columnEdges_.edge(std::min(hi, columns_));
+    const double low = rowEdges_.edge(bottom), high = rowEdges_.edge(std::min(top, rows_));
     const double dx = std::max({0.0, left - px, px - right}), dy = std::max({0.0, low - py, py - high});
-    const double margin = 1e-6 * size_;
-    return squared(std::max(0.0, dx - margin)) + squared(std::max(0.0, dy - margin));
+    return squared(std::max(0.0, dx - margin_)) + squared(std::max(0.0, dy - margin_));
   }
 
   // Calls visit(point) for points with items not taken, ring by ring around
@@ -419,12 +488,11 @@ class EndGrid {
   // sides where the grid goes on.
   double ringSquared(double px, double py, int ux, int uy, int r, int shift, const Level& level) const {
     double least = kInfinity;
-    const double margin = 1e-6 * size_;
-    auto side = [&](double d) { least = std::min(least, std::max(0.0, d - margin)); };
-    if (ux - r >= 0) side(px - (x0_ + static_cast<double>((ux - r + 1) << shift) * size_));
-    if (ux + r < level.columns) side(x0_ + static_cast<double>((ux + r) << shift) * size_ - px);
-    if (uy - r >= 0) side(py - (y0_ + static_cast<double>((uy - r + 1) << shift) * size_));
-    if (uy + r < level.rows) side(y0_ + static_cast<double>((uy + r) << shift) * size_ - py);
+    auto side = [&](double d) { least = std::min(least, std::max(0.0, d - margin_)); };
+    if (ux - r >= 0) side(px - columnEdges_.edge((ux - r + 1) << shift));
+    if (ux + r < level.columns) side(columnEdges_.edge((ux + r) << shift) - px);
+    if (uy - r >= 0) side(py - rowEdges_.edge((uy - r + 1) << shift));
+    if (uy + r < level.rows) side(rowEdges_.edge((uy + r) << shift) - py);
     return least == kInfinity ? kInfinity : least * least;
   }
 
@@ -457,7 +525,8 @@ class EndGrid {
     }
   }
 
-  double x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0, size_ = 1, inverse_ = 1;
+  double x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0, margin_ = 0;
+  Stretches columnEdges_, rowEdges_;
   int columns_ = 1, rows_ = 1;
   // By index:
   struct Slot {
