@@ -148,6 +148,57 @@ int decimalLength(std::uint64_t v) {
   return estimate + 1 - ((v | 1) < kPowersOfTen64[estimate] ? 1 : 0);
 }
 
+// exactRoundedDigits at 7 digits for the fractions of a float from 10^-6
+// on, in 64-bit arithmetic: value = m / 2^k with m below 2^24, so that
+// m * 10^scale fits for the scales of 0 to 12 these need. 0 for any other
+// value.
+int floatRoundedDigits(float magnitude, char* digits, int& exponent) {
+  const auto bits = std::bit_cast<std::uint32_t>(magnitude);
+  const int biased = static_cast<int>(bits >> 23);
+  if (biased == 0 || biased >= 150) return 0;  // subnormal, or whole
+  std::uint64_t m = (bits & 0x7FFFFFu) | 0x800000u;
+  int k = 150 - biased;  // 1 or more
+  const int zeros = std::min(std::countr_zero(m), k - 1);
+  m >>= zeros;
+  k -= zeros;
+  if (k > 63) return 0;
+  // floor((biased - 127) * log10(2)), corrected below.
+  int decimalExponent = ((biased - 127) * 78913) >> 18;
+  constexpr std::uint64_t kLow = 1000000, kHigh = 10000000;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int scale = 6 - decimalExponent;
+    if (scale < 0 || scale > 12) return 0;
+    const std::uint64_t n = m * kPowersOfTen64[scale];
+    std::uint64_t quotient = n >> k;
+    if (quotient >= kHigh) {
+      ++decimalExponent;
+      continue;
+    }
+    if (quotient < kLow) {
+      --decimalExponent;
+      continue;
+    }
+    const std::uint64_t remainder = n & ((std::uint64_t{1} << k) - 1);
+    if (remainder >= std::uint64_t{1} << (k - 1)) ++quotient;  // half-up
+    if (quotient == kHigh) {
+      quotient = kLow;
+      ++decimalExponent;
+    }
+    int count = 7;
+    while (quotient % 10 == 0) {
+      quotient /= 10;
+      --count;
+    }
+    for (int i = count - 1; i >= 0; --i) {
+      digits[i] = static_cast<char>('0' + quotient % 10);
+      quotient /= 10;
+    }
+    exponent = decimalExponent;
+    return count;
+  }
+  return 0;
+}
+
 // The decimal digits of v at out; returns the end. out must have room for
 // the digits and for at least eight characters.
 char* putDigits(char* out, std::uint64_t v) {
@@ -398,6 +449,7 @@ char* number_text_detail::putOtherPlainNumberText(char* out, float value) {
     if (value < 0) *out++ = '-';
     char digits[20];
     int exponent;
+    if (int n = floatRoundedDigits(magnitude, digits, exponent); n > 0) return putFixedDigits(out, digits, n, exponent);
     const auto wide = static_cast<double>(magnitude);
     if (int n = exactRoundedDigits(wide, 7, digits, exponent); n > 0) return putFixedDigits(out, digits, n, exponent);
     DecimalDigits d = printedRoundedDigits(wide, 7);
