@@ -338,15 +338,18 @@ class EndGrid {
     double size = std::max(std::sqrt(width * height / cells), std::max(width, height) / cells);
     if (!(size > 0 && size < kInfinity)) size = 1;
     {
-      const int samples = std::min(n, 4096);
+      const int columns = static_cast<int>(std::min(width / size, cells)) + 1;
+      const int rows = static_cast<int>(std::min(height / size, cells)) + 1;
+      // Eight samples per stretch place its edges well enough.
+      const int samples = static_cast<int>(std::min<std::int64_t>(n, 8 * std::int64_t{std::max(columns, rows)} + 64));
       std::vector<float> xs(at(samples)), ys(at(samples));
       for (int k = 0; k < samples; ++k) {
         const auto p = placeOf(static_cast<int>(static_cast<std::int64_t>(k) * n / samples));
         xs[at(k)] = p.first;
         ys[at(k)] = p.second;
       }
-      columnEdges_.build(xs, static_cast<int>(std::min(width / size, cells)) + 1, x0_, x1_);
-      rowEdges_.build(ys, static_cast<int>(std::min(height / size, cells)) + 1, y0_, y1_);
+      columnEdges_.build(xs, columns, x0_, x1_);
+      rowEdges_.build(ys, rows, y0_, y1_);
     }
     columns_ = columnEdges_.count();
     rows_ = rowEdges_.count();
