@@ -53,21 +53,40 @@ struct ChainEnd {
   Kind kind = kNone;
 };
 
-// Stretches of one axis with edges at quantiles of a sample of values, so
-// that a dense part of a drawing gets narrow stretches and a sparse part
-// wide ones. A value's stretch is looked up in a table of evenly spaced
+// Stretches of one axis: of equal width where a sample of the values
+// spreads over them, else with edges at quantiles of the sample, so that a
+// dense part of a drawing gets narrow stretches and a sparse part wide
+// ones. A value's stretch is looked up in a table of evenly spaced
 // buckets, each knowing the stretch of its left end, and found from there.
 class Stretches {
  public:
-  // Up to `count` stretches from lo to hi holding about equal shares of the
-  // sample; fewer where values repeat.
+  // Up to `count` stretches from lo to hi.
   void build(std::vector<float>& sample, int count, double lo, double hi) {
-    std::sort(sample.begin(), sample.end());
     edges_.assign(1, lo);
     const std::int64_t samples = static_cast<std::int64_t>(sample.size());
-    for (int c = 1; c < count && samples > 0; ++c) {
-      const double edge = sample[static_cast<std::size_t>(c * samples / count)];
-      if (edge > edges_.back() && edge < hi) edges_.push_back(edge);
+    const double width = (hi - lo) / count;
+    // A stretch of equal width holding more than eight times its share of
+    // the sample means a dense part.
+    bool even = true;
+    if (count > 1 && width > 0) {
+      std::vector<int> held(static_cast<std::size_t>(count), 0);
+      for (float v : sample) {
+        const double t = (v - lo) / width;
+        const int k = t >= 0 ? (t < count ? static_cast<int>(t) : count - 1) : 0;
+        if (++held[static_cast<std::size_t>(k)] > 8 * samples / count + 8) even = false;
+      }
+    }
+    if (even) {
+      for (int c = 1; c < count; ++c) {
+        const double edge = lo + c * width;
+        if (edge > edges_.back() && edge < hi) edges_.push_back(edge);
+      }
+    } else {
+      std::sort(sample.begin(), sample.end());
+      for (int c = 1; c < count; ++c) {
+        const double edge = sample[static_cast<std::size_t>(c * samples / count)];
+        if (edge > edges_.back() && edge < hi) edges_.push_back(edge);
+      }
     }
     edges_.push_back(hi);
     const int buckets = 2 * this->count();

@@ -145,10 +145,10 @@ std::string randomDrawing(int lines, unsigned seed) {
 
 // Patterned lines keep their direction and get no 2-opt step, so their
 // order is the plain greedy one: from where the pen is, always a line whose
-// start is nearest. Dense clusters far apart, lone lines between them and
-// a start outside them all make the search cross emptied cells and blocks
-// of cells; every step must still take a nearest start, as looking at every
-// line left finds it.
+// start is nearest. Clusters far apart, one of them far denser, lone lines
+// between them and a start outside them all make the search cross emptied
+// cells and blocks of cells; every step must still take a nearest start,
+// as looking at every line left finds it.
 TEST(TravelOrder, PatternedLinesTakeTheNearestStartAcrossEmptiedParts) {
   std::mt19937 rng(7);
   auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -163,8 +163,11 @@ TEST(TravelOrder, PatternedLinesTakeTheNearestStartAcrossEmptiedParts) {
     if (lines.size() % 500 == 499) {
       x = uniform(5000, 90000), y = uniform(5000, 90000);
     } else {
+      // One cluster far denser than the others: the grid's columns and
+      // rows follow the ends there rather than the drawing's box.
       const auto& c = centres[lines.size() % 3];
-      x = c.first + uniform(-3000, 3000), y = c.second + uniform(-3000, 3000);
+      const int reach = lines.size() % 3 == 0 ? 200 : 3000;
+      x = c.first + uniform(-reach, reach), y = c.second + uniform(-reach, reach);
     }
     const long x2 = x + uniform(-40, 40), y2 = y + uniform(-40, 40);
     if ((x2 == x && y2 == y) || used.count({x, y}) || used.count({x2, y2})) continue;
