@@ -25,7 +25,9 @@
 
 namespace hpgl::plotpic {
 
-class OutputThread {
+// Its data has cache lines of its own: the writer's variables beside it
+// would be claimed back and forth between the two cores.
+class alignas(64) OutputThread {
  public:
   OutputThread(bool threaded, std::size_t bufferSize);
   // Waits for the handed-over tasks; a failure among them is not raised

@@ -23,6 +23,10 @@ void appendTwoDigits(std::string& out, int value) {
 
 constexpr std::size_t kChunkSize = 1 << 17;
 
+// The buffers were last read by the kernel on the output thread's core:
+// claiming their lines back for writing is asked for this far ahead.
+constexpr std::size_t kPrefetchDistance = 512;
+
 // From this many vectors on (a picture of about a megabyte), the file writes
 // go on in a second thread.
 constexpr std::size_t kThreadedVectors = 16384;
@@ -67,9 +71,12 @@ std::uint64_t mostVectorBytes(const DrawingStore& store) {
          (store.fills.size() + static_cast<std::size_t>(store.penChangeCount) + 1) * 256;
 }
 
-// How the vector lines reach the file. The writer puts each line at p and
-// then calls afterLine; pen changes, fills and progress dots come between
-// the lines.
+// How the vector lines reach the file. The writer puts each line at the
+// position the sink gave and hands the end to afterLine, which gives the
+// next position; pen changes, fills and progress dots come between the
+// lines. The position stays in the writer's hands (a register): beside the
+// output thread's data it would be claimed back and forth between the
+// cores.
 //
 // ChunkSink hands the text over in chunks of kChunkSize (and before every
 // pen change and fill) and writes pen changes and fills as lines, as a
@@ -82,12 +89,10 @@ class ChunkSink {
             bool threaded)
       : out_(out), console_(console), settings_(settings), geometry_(geometry),
         output_(threaded, kChunkSize + kMaxEmlineText) {
-    start_ = p = output_.buffer();
+    start_ = output_.buffer();
   }
-  char* p;
-  void afterLine() {
-    if (p - start_ >= static_cast<std::ptrdiff_t>(kChunkSize)) flush();
-  }
+  char* begin() const { return start_; }
+  char* afterLine(char* p) { return p - start_ >= static_cast<std::ptrdiff_t>(kChunkSize) ? flush(p) : p; }
   void dot() {
     if (output_.threaded()) {
       ++dots_;
@@ -95,15 +100,17 @@ class ChunkSink {
       console_.dot();
     }
   }
-  void thickness(int pen) {
-    flush();
-    output_.run([this, pen] { writeThickness(out_, settings_, pen); });
+  char* thickness(char* p, int pen) {
+    p = flush(p);
+    output_.run([&out = out_, &settings = settings_, pen] { writeThickness(out, settings, pen); });
+    return p;
   }
-  void fill(const FillEntry& fill) {
-    flush();
-    output_.run([this, &fill] { writeFill(out_, fill, geometry_); });
+  char* fill(char* p, const FillEntry& fill) {
+    p = flush(p);
+    output_.run([&out = out_, &geometry = geometry_, &fill] { writeFill(out, fill, geometry); });
+    return p;
   }
-  void finish() {
+  void finish(char* p) {
     handDots();
     output_.write(out_, start_, static_cast<std::size_t>(p - start_));
     output_.finish();
@@ -112,15 +119,16 @@ class ChunkSink {
  private:
   void handDots() {
     if (dots_ == 0) return;
-    output_.run([this, n = dots_] {
-      for (long k = 0; k < n; ++k) console_.dot();
+    output_.run([&console = console_, n = dots_] {
+      for (long k = 0; k < n; ++k) console.dot();
     });
     dots_ = 0;
   }
-  void flush() {
+  char* flush(char* p) {
     handDots();
     output_.write(out_, start_, static_cast<std::size_t>(p - start_));
-    start_ = p = output_.buffer();
+    start_ = output_.buffer();
+    return start_;
   }
   OutputFile& out_;
   Console& console_;
@@ -147,21 +155,19 @@ class AlignedSink {
     // The first piece reaches the first boundary at least kMinDirectWrite
     // on, so that it is written at once (with what the file holds back).
     std::uint64_t end = (written + kMinDirectWrite + kPieceSize - 1) / kPieceSize * kPieceSize;
-    start_ = p = output_.buffer();
+    start_ = output_.buffer();
     end_ = start_ + (end - written);
   }
-  char* p;
-  void afterLine() {
-    if (p >= end_) nextPiece();
-  }
+  char* begin() const { return start_; }
+  char* afterLine(char* p) { return p >= end_ ? nextPiece(p) : p; }
   void dot() { console_.dot(); }
-  void thickness(int pen) {
-    append([&](OutputFile& text) { writeThickness(text, settings_, pen); });
+  char* thickness(char* p, int pen) {
+    return append(p, [&](OutputFile& text) { writeThickness(text, settings_, pen); });
   }
-  void fill(const FillEntry& fill) {
-    append([&](OutputFile& text) { writeFill(text, fill, geometry_); });
+  char* fill(char* p, const FillEntry& fill) {
+    return append(p, [&](OutputFile& text) { writeFill(text, fill, geometry_); });
   }
-  void finish() {
+  void finish(char* p) {
     output_.write(out_, start_, static_cast<std::size_t>(p - start_));
     output_.finish();
   }
@@ -172,7 +178,7 @@ class AlignedSink {
   static constexpr std::size_t kMinDirectWrite = std::size_t{1} << 16;
 
   // Hands over the full piece; the text beyond its end starts the next.
-  void nextPiece() {
+  char* nextPiece(char* p) {
     auto over = static_cast<std::size_t>(p - end_);
     char beyond[kMaxEmlineText];
     std::memcpy(beyond, end_, over);
@@ -180,10 +186,10 @@ class AlignedSink {
     start_ = output_.buffer();
     std::memcpy(start_, beyond, over);
     end_ = start_ + kPieceSize;
-    p = start_ + over;
+    return start_ + over;
   }
   template <typename Write>
-  void append(Write&& write) {
+  char* append(char* p, Write&& write) {
     std::string text;
     OutputFile memory;
     memory.openMemory(&text);
@@ -192,10 +198,10 @@ class AlignedSink {
     for (std::string_view rest = text; !rest.empty();) {
       std::size_t n = std::min(rest.size(), static_cast<std::size_t>(end_ - p));
       std::memcpy(p, rest.data(), n);
-      p += n;
+      p = afterLine(p + n);
       rest.remove_prefix(n);
-      afterLine();
     }
+    return p;
   }
   OutputFile& out_;
   Console& console_;
@@ -215,6 +221,7 @@ std::size_t writeVectors(const DrawingStore& store, const PictureGeometry& geome
   long cursor = 2;
   std::size_t fill = 0;
   std::uint64_t point = 1;
+  char* p = sink.begin();
   // The pen changes and fills made before vector i, in the order they were
   // made. After the last vector (`end`) a pen change is written only when a
   // fill follows it.
@@ -223,9 +230,9 @@ std::size_t writeVectors(const DrawingStore& store, const PictureGeometry& geome
       bool penDue = store.penChange(cursor).firstVector == i;
       bool fillDue = fill < store.fills.size() && store.fills[fill].beforeVector == i;
       if (fillDue && (!penDue || cursor > store.fills[fill].penChangeCount)) {
-        sink.fill(store.fills[fill++]);
+        p = sink.fill(p, store.fills[fill++]);
       } else if (penDue && (!end || fillDue)) {
-        sink.thickness(store.penChange(cursor++).pen);
+        p = sink.thickness(p, store.penChange(cursor++).pen);
       } else {
         return;
       }
@@ -255,13 +262,14 @@ std::size_t writeVectors(const DrawingStore& store, const PictureGeometry& geome
       dotCountdown = kProgressDotInterval;
     }
     --dotCountdown;
-    sink.p = emline.put(sink.p, *vector, point);
+    p = emline.put(p, *vector, point);
+    __builtin_prefetch(p + kPrefetchDistance, 1);
     ++vector;
     point += 2;
-    sink.afterLine();
+    p = sink.afterLine(p);
   }
   writeDue(stop, true);
-  sink.finish();
+  sink.finish(p);
   return fill;
 }
 

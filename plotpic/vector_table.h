@@ -83,14 +83,16 @@ class VectorTable {
     Iterator(const VectorTable* table, std::size_t index) : table_(table), index_(index) {
       if (index_ >= table_->size_) return;
       std::size_t end = table_->endPointOf(index_);
-      start_ = table_->point(end - 1);
+      start_ = &table_->point(end - 1);
       block_ = end >> kBlockBits;
       next_ = &table_->point(end);
       blockEnd_ = table_->blocks_[block_].get() + kBlockSize;
       end_ = read();
       starts_ = table_->starts_[index_ >> 6] >> (index_ & 63);
     }
-    VectorEntry operator*() const { return VectorEntry{start_.x, start_.y, end_.x, end_.y}; }
+    // The points are read where they lie, long since stored: copies kept
+    // here would be loaded back right after being stored.
+    VectorEntry operator*() const { return VectorEntry{start_->x, start_->y, end_->x, end_->y}; }
     Iterator& operator++() {
       if (++index_ >= table_->size_) return *this;
       starts_ = (index_ & 63) == 0 ? table_->starts_[index_ >> 6] : starts_ >> 1;
@@ -101,16 +103,17 @@ class VectorTable {
     bool operator==(const Iterator& other) const { return index_ == other.index_; }
 
    private:
-    Point read() {
+    const Point* read() {
       if (next_ == blockEnd_) {
         next_ = table_->blocks_[++block_].get();
         blockEnd_ = next_ + kBlockSize;
       }
-      return *next_++;
+      return next_++;
     }
     const VectorTable* table_;
     std::size_t index_;
-    Point start_, end_;
+    const Point* start_ = nullptr;
+    const Point* end_ = nullptr;
     std::uint64_t starts_ = 0;  // the chain-start bits from index_ on
     std::size_t block_ = 0;
     const Point* next_ = nullptr;
