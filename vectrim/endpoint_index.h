@@ -67,7 +67,7 @@ class EndpointIndex {
    private:
     friend class EndpointIndex;
     // Lists longer than this are also kept in gradient order.
-    static constexpr int kLongList = 48;
+    static constexpr int kLongList = 160;
     // A long list in gradient order: from `offset` on in sortedGradients_
     // and sortedPositions_.
     struct LongList {
@@ -201,7 +201,13 @@ int EndpointIndex::PointLists::firstAcceptedNear(int point, int after, int below
   // The gradients within reach form one stretch of the gradient order.
   const int lo = stretchStart(*list, length, gradient, reach);
   const int hi = stretchEnd(*list, length, lo, gradient, reach);
-  if (hi - lo > kTreeStretch) {
+  // Nearly every line of the stretch passes. Walking the list in position
+  // order meets one of them about every length / stretch entries; looking
+  // at the whole stretch costs stretch entries, or, in the tree, a few
+  // steps per candidate: take the cheapest.
+  const int stretch = hi - lo;
+  if (static_cast<std::int64_t>(stretch) * stretch > length) return firstAccepted(point, after, below, accept);
+  if (stretch > kTreeStretch) {
     // A long stretch is searched in the tree, lowest candidate first.
     if (list->tree < 0) buildTree(point);
     const int limit = below == kNone ? std::numeric_limits<int>::max() : below;
@@ -213,11 +219,6 @@ int EndpointIndex::PointLists::firstAcceptedNear(int point, int after, int below
     }
   }
   const int stretchBegin = lo;
-  // Nearly every line of the stretch passes. Walking the list in position
-  // order meets one of them about every length / stretch entries; looking
-  // at the whole stretch costs stretch entries: take the cheaper.
-  const int stretch = hi - lo;
-  if (static_cast<std::int64_t>(stretch) * stretch > length) return firstAccepted(point, after, below, accept);
   // The stretch's positions lie side by side, removed ones marked: only
   // the candidates that could be the answer are looked at, lowest first,
   // so that usually one line of the table is read instead of each

@@ -1,0 +1,80 @@
+// The end-point index's search by gradient in a long list (a fan's centre)
+// against a plain scan of the list, for stretches of every length: short
+// ones scanned, long ones searched in the tree, very long ones walked in
+// position order; with removals, and with positions passed by a sweep.
+#include "vectrim/endpoint_index.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace hpgl::vectrim {
+namespace {
+
+TEST(EndpointIndex, LongListSearchByGradientFindsTheLowestLineInReach) {
+  constexpr int kLines = 40000;
+  std::mt19937 rng(13);
+  std::uniform_real_distribution<double> angle(-89.9, 89.9);
+  std::vector<float> gradients(kLines + 1, 0.0f);
+  EndpointIndex index;
+  index.reset(1, kLines);
+  for (int p = 1; p <= kLines; ++p) {
+    // Rays from (0, 0); every tenth a copy of the one before.
+    if (p > 1 && p % 10 == 0) {
+      gradients[p] = gradients[p - 1];
+    } else {
+      gradients[p] = static_cast<float>(angle(rng));
+    }
+    const double radians = gradients[p] * 3.14159265358979 / 180;
+    index.add(p, 0, 0, static_cast<float>(1000 * std::cos(radians)), static_cast<float>(1000 * std::sin(radians) + p));
+  }
+  index.build(gradients.data());
+  const int centre = index.startPoint(1);
+  std::vector<bool> present(kLines + 1, true);
+
+  // About 2, 150 and 2000 lines within reach: scanned, tree, walked.
+  for (double reach : {0.005, 0.3, 4.5}) {
+    SCOPED_TRACE("reach " + std::to_string(reach));
+    std::uniform_int_distribution<int> position(1, kLines);
+    for (int sweep = 1; sweep <= kLines; sweep += 37) {
+      // Searches look above the sweep, which has passed the lines below.
+      for (int q = 0; q < 3; ++q) {
+        const int after = q == 0 ? sweep : sweep + position(rng) % 500;
+        const int below = q == 2 ? after + position(rng) % 4000 : EndpointIndex::kNone;
+        const float g = q == 1 ? gradients[position(rng)] : static_cast<float>(angle(rng));
+        // As the search asks of it, the test passes only lines in reach.
+        auto accept = [&](int p) { return p % 3 != 0 && std::fabs(static_cast<double>(gradients[p]) - g) <= reach; };
+        int expected = below;
+        for (int p = after + 1; p <= kLines && (below == EndpointIndex::kNone || p < below); ++p) {
+          if (present[p] && accept(p)) {
+            expected = p;
+            break;
+          }
+        }
+        ASSERT_EQ(index.starts().firstAcceptedNear(centre, after, below, g, reach, accept), expected)
+            << "after " << after << " gradient " << g;
+      }
+      for (int k = 0; k < 5; ++k) {
+        const int p = position(rng);
+        if (p > sweep && present[p]) {
+          index.remove(p);
+          present[p] = false;
+        }
+      }
+      for (int p = sweep; p < sweep + 37 && p <= kLines; ++p) index.pass(p);
+    }
+    // The next reach starts from a fresh index.
+    index.reset(1, kLines);
+    for (int p = 1; p <= kLines; ++p) {
+      const double radians = gradients[p] * 3.14159265358979 / 180;
+      index.add(p, 0, 0, static_cast<float>(1000 * std::cos(radians)), static_cast<float>(1000 * std::sin(radians) + p));
+    }
+    index.build(gradients.data());
+    present.assign(kLines + 1, true);
+  }
+}
+
+}  // namespace
+}  // namespace hpgl::vectrim
