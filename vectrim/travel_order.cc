@@ -215,7 +215,8 @@ class EndGrid {
     auto bound = [&] { return best < 0 ? kInfinity : bestSquared; };
     const double beyond = visitAround(p, visit, bound);
     if (beyond == kInfinity || (best >= 0 && beyond > bestSquared)) return best;
-    search(p, visit, bound);
+    // The general search goes on from the second ring of cells.
+    search(p, visit, bound, 2);
     return best;
   }
 
@@ -465,9 +466,10 @@ class EndGrid {
   }
 
   // Calls visit(point) for points with items not taken, ring by ring around
-  // p, until the rings left lie farther than bound() (a squared distance).
+  // p from ring `firstRing` of cells on, until the rings left lie farther
+  // than bound() (a squared distance).
   template <typename Visit, typename Bound>
-  void search(PlotPoint p, Visit&& visit, Bound&& bound) {
+  void search(PlotPoint p, Visit&& visit, Bound&& bound, int firstRing = 0) {
     // Bounds are measured from p moved into the grid's box: no point of
     // the box is nearer to p than to that place.
     const double px = std::clamp(p.x, x0_, x1_), py = std::clamp(p.y, y0_, y1_);
@@ -478,7 +480,7 @@ class EndGrid {
       const int ux = cx >> shift, uy = cy >> shift;
       const int rings = std::max({ux, level.columns - 1 - ux, uy, level.rows - 1 - uy});
       bool climb = false;
-      for (int r = 0; r <= rings; ++r) {
+      for (int r = l == 0 ? firstRing : 0; r <= rings; ++r) {
         if (r > 0) {
           // Ring r lies outside the square of the rings within it.
           const double inner = ringSquared(px, py, ux, uy, r, shift, level);
