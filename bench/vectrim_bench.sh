@@ -7,9 +7,13 @@
 # 32766 lines hp2xx -q -m hpgl reads and rewrites the same file in the
 # same run, and "/ hp2xx" is vectrim's time over hp2xx's.
 #
+# With BASELINE=path to another vectrim, that one runs too, alternating
+# with this one, and "old ms" and "new / old" show its time beside.
+#
 #   make bench
 #   SIZES="32766 1000000 10000000" BUILD=build bash bench/vectrim_bench.sh
 #   MODES="/O" KINDS="random fan" bash bench/vectrim_bench.sh
+#   BASELINE=/path/to/old/vectrim MODES="default,/S" bash bench/vectrim_bench.sh
 set -eu
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build}
@@ -26,6 +30,7 @@ fi
 [ -x "$VECTRIM" ] || { echo "no vectrim at $VECTRIM: build it first (make)" >&2; exit 1; }
 [ -x "$GENERATE" ] || { echo "no generator at $GENERATE: build it first (make)" >&2; exit 1; }
 HP2XX=$(command -v hp2xx || true)
+BASELINE=${BASELINE:+$(realpath "$BASELINE")}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
@@ -50,8 +55,31 @@ run_best() {
   done
 }
 
+# run_pair N OPTIONS...: this vectrim and the baseline in turn, N times
+# each; BEST, PEAK and CONSOLE as for run_best for this one, OLD_BEST for
+# the baseline.
+run_pair() {
+  local n=$1 k best="" peak=0 old=""
+  shift
+  for ((k = 0; k < n; k++)); do
+    run_best 1 "$BASELINE" "$file" OUT.PLT "$@"
+    if [ -z "$old" ] || awk -v a="$BEST" -v b="$old" 'BEGIN { exit !(a < b) }'; then old=$BEST; fi
+    run_best 1 "$VECTRIM" "$file" OUT.PLT "$@"
+    if [ -z "$best" ] || awk -v a="$BEST" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$BEST; fi
+    if [ "$PEAK" -gt "$peak" ]; then peak=$PEAK; fi
+  done
+  BEST=$best
+  PEAK=$peak
+  OLD_BEST=$old
+}
+
 declare -A base
-printf '%-9s %-11s %-6s %10s %8s %9s %9s %7s %9s\n' lines input mode "ms" "x 32766" "peak MB" "B/line" "hp2xx ms" "/ hp2xx"
+if [ -n "$BASELINE" ]; then
+  printf '%-9s %-11s %-6s %10s %8s %9s %9s %7s %9s %9s %9s\n' lines input mode "ms" "x 32766" "peak MB" "B/line" \
+    "hp2xx ms" "/ hp2xx" "old ms" "new / old"
+else
+  printf '%-9s %-11s %-6s %10s %8s %9s %9s %7s %9s\n' lines input mode "ms" "x 32766" "peak MB" "B/line" "hp2xx ms" "/ hp2xx"
+fi
 worst_hp=0
 worst_growth=0
 for size in $SIZES; do
@@ -69,7 +97,11 @@ for size in $SIZES; do
       options=$mode
       [ "$mode" = default ] && options=""
       # shellcheck disable=SC2086 # the mode's words are separate options
-      run_best "$repeat" "$VECTRIM" "$file" OUT.PLT $options
+      if [ -n "$BASELINE" ]; then
+        run_pair "$repeat" $options
+      else
+        run_best "$repeat" "$VECTRIM" "$file" OUT.PLT $options
+      fi
       if ! grep -q "Seconds needed" console.txt; then
         echo "vectrim did not finish on $kind $size $mode:" >&2
         tail -5 console.txt >&2
@@ -88,8 +120,14 @@ for size in $SIZES; do
         ratio=$(awk -v a="$BEST" -v b="$hp" 'BEGIN { printf "%.2f", a / b }')
         worst_hp=$(awk -v a="$ratio" -v b="$worst_hp" 'BEGIN { print (a > b) ? a : b }')
       fi
-      printf '%-9s %-11s %-6s %10s %8s %9.1f %9s %7s %9s\n' "$size" "$kind" "$mode" "$BEST" "$growth" \
-        "$(awk -v p="$PEAK" 'BEGIN { print p / 1024 }')" "$per_line" "$hp" "$ratio"
+      if [ -n "$BASELINE" ]; then
+        printf '%-9s %-11s %-6s %10s %8s %9.1f %9s %7s %9s %9s %9s\n' "$size" "$kind" "$mode" "$BEST" "$growth" \
+          "$(awk -v p="$PEAK" 'BEGIN { print p / 1024 }')" "$per_line" "$hp" "$ratio" "$OLD_BEST" \
+          "$(awk -v a="$BEST" -v b="$OLD_BEST" 'BEGIN { printf "%.2f", a / b }')"
+      else
+        printf '%-9s %-11s %-6s %10s %8s %9.1f %9s %7s %9s\n' "$size" "$kind" "$mode" "$BEST" "$growth" \
+          "$(awk -v p="$PEAK" 'BEGIN { print p / 1024 }')" "$per_line" "$hp" "$ratio"
+      fi
     done
     rm -f "$file"
   done
