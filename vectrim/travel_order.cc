@@ -230,25 +230,31 @@ class EndGrid {
   // Up to `k` items not taken nearest to p, nearest first, among those in
   // p's cell and the eight around it. `k` is small: the list is kept
   // in order by insertion.
-  void nearest(PlotPoint p, std::size_t k, std::vector<Near>& out) {
-    out.clear();
+  // The nearest items, nearest first, at most kMostNear of them.
+  static constexpr std::size_t kMostNear = 8;
+  struct NearList {
+    Near items[kMostNear];
+    std::size_t size = 0;
+    const Near* begin() const { return items; }
+    const Near* end() const { return items + size; }
+  };
+  void nearest(PlotPoint p, std::size_t k, NearList& out) {
+    out.size = 0;
+    k = std::min(k, kMostNear);
     if (k == 0) return;
-    auto bound = [&] { return out.size() < k ? kInfinity : out.back().squared; };
+    auto bound = [&] { return out.size < k ? kInfinity : out.items[k - 1].squared; };
     auto visit = [&](int point) {
-          const double d = squaredDistanceTo(p, point);
-          for (int index = firstAlive(point); index < pointFirst_[at(point) + 1]; ++index) {
-            if (slots_[at(index)].taken) continue;
-            const Near candidate{d, index};
-            if (out.size() == k) {
-              // The point's later items have higher indexes.
-              if (!(candidate < out.back())) break;
-              out.pop_back();
-            }
-            auto place = out.end();
-            while (place != out.begin() && candidate < *(place - 1)) --place;
-            out.insert(place, candidate);
-          }
-        };
+      const double d = squaredDistanceTo(p, point);
+      for (int index = firstAlive(point); index < pointFirst_[at(point) + 1]; ++index) {
+        if (slots_[at(index)].taken) continue;
+        const Near candidate{d, index};
+        // The point's later items have higher indexes.
+        if (out.size == k && !(candidate < out.items[k - 1])) break;
+        std::size_t place = out.size < k ? out.size++ : k - 1;
+        for (; place > 0 && candidate < out.items[place - 1]; --place) out.items[place] = out.items[place - 1];
+        out.items[place] = candidate;
+      }
+    };
     visitAround(p, visit, bound);
   }
 
@@ -780,7 +786,7 @@ void improveOrder(EndGrid& grid, PlotPoint start, std::vector<OrderedLine>& orde
   for (int place = 0; place < grid.size(); ++place) {
     if (grid.end(place).kind == ChainEnd::kNone) grid.take(place);
   }
-  std::vector<EndGrid::Near> near;
+  EndGrid::NearList near;
   auto left = [&] { return budget - spent - (grid.work() - searched); };
   for (int round = 0; round < kRounds && left() > 0; ++round) {
     bool improved = false;
