@@ -294,7 +294,8 @@ std::vector<int> laterRuns(Record* records, int first, int last, const float* gr
   // (point, position) for both end points of every live line that left the
   // index, ascending; by point, where its entries begin (or -1).
   std::vector<std::pair<int, int>> grownAt;
-  std::vector<int> grownFrom(static_cast<std::size_t>(index.points()), -1);
+  // (made once a run has left lines to go over, so as to cost memory only then)
+  std::vector<int> grownFrom;
   std::vector<int> visit;
   std::vector<int> counts;
   for (bool firstOfThem = true;; firstOfThem = false) {
@@ -313,6 +314,7 @@ std::vector<int> laterRuns(Record* records, int first, int last, const float* gr
       }
       std::sort(inList.begin(), inList.end());
       inList.erase(std::unique(inList.begin(), inList.end()), inList.end());
+      if (grownFrom.empty()) grownFrom.assign(static_cast<std::size_t>(index.points()), -1);
       for (const auto& [point, p] : grownAt) grownFrom[static_cast<std::size_t>(point)] = -1;
       grownAt.clear();
       for (int p : inList) {
@@ -340,7 +342,7 @@ std::vector<int> laterRuns(Record* records, int first, int last, const float* gr
       for (int point : {ends[at(t)].start, ends[at(t)].end}) {
         index.starts().forEachNear(point, g, reach, note);
         index.ends().forEachNear(point, g, reach, note);
-        if (grownFrom[static_cast<std::size_t>(point)] >= 0) {
+        if (!grownAt.empty() && grownFrom[static_cast<std::size_t>(point)] >= 0) {
           for (auto it = grownAt.begin() + grownFrom[static_cast<std::size_t>(point)];
                it != grownAt.end() && it->first == point; ++it)
             note(it->second);
@@ -474,6 +476,9 @@ int fastJoin(LineTable& table, const std::vector<GradientEntry>& sorted, float a
       // Once a run connects few lines, the next ones visit only what they
       // can change.
       if (last - first + 1 > kSmallGroup && static_cast<std::int64_t>(connected) * kFewConnected < left) {
+        // The whole runs' index and list go before the later runs make theirs.
+        index = EndpointIndex();
+        std::vector<int>().swap(live);
         std::vector<int> later = laterRuns(
             lines.get(), first, last, nullptr, 0.0, grew,
             [&](int p) { return !isZeroed(lines[static_cast<std::size_t>(p)]); },
