@@ -1,15 +1,18 @@
 // The travel-saving order: see travel_order.h.
 //
-// Line ends and chain ends are bucketed into a uniform grid of about two
-// ends per cell (a counting sort by cell, then each cell's few ends sorted
-// by place), so that the ends at one place form one point with its ends in
-// ascending number. The line ends' points give the chains; the chain ends'
-// points are searched ring by ring outward from the pen. Counts of the
+// The line ends are bucketed once into a grid of about two ends per cell
+// (a counting sort by cell, then each cell's few ends sorted by place), so
+// that the ends at one place form one point with its ends together. Its
+// columns and rows are of equal width, or, on an axis where the ends crowd
+// into a small part, have their edges at quantiles of a sample, so that a
+// dense part of a drawing is not left in a few cells. The points give the
+// chains; the chains' ends are then searched for from the pen: first in
+// the pen's cell and the eight around it, then ring by ring. Counts of the
 // ends not yet drawn per cell, per block of 8 x 8 cells, per block of 8 x 8
 // blocks and so on let a search whose neighbourhood is drawn already climb
-// a level and cross the emptied part in a few steps, so that the last
-// lines cost no more than the first. Ties in distance go to the lower end
-// number, so the order depends on nothing but the table.
+// a level and cross the emptied part in a few steps, so that the last lines
+// cost no more than the first. Ties in distance go to the end first in the
+// grid's order, so the order depends on nothing but the table.
 #include "vectrim/travel_order.h"
 
 #include <algorithm>
