@@ -182,52 +182,58 @@ int EndpointIndex::PointLists::stretchEnd(const LongList& list, int length, int 
 }
 
 int EndpointIndex::PointLists::lowestAbove(const LongList& list, int s, int e, int after, int limit) const {
-  const int* tree = minTree_.data() + list.tree;
-  int best = limit;
-  struct Node {
-    int node, lo, hi;
-  };
-  // Depth first, the lower half first; a subtree whose lowest position
-  // cannot beat the best so far is left out, and one that lies wholly in
-  // the range with its lowest position above `after` gives it at once.
-  std::array<Node, 128> stack;
-  int depth = 0;
-  stack[depth++] = Node{1, 0, list.leaves};
-  while (depth > 0) {
-    const Node n = stack[--depth];
-    if (n.hi <= s || n.lo >= e || tree[n.node] >= best) continue;
-    if (s <= n.lo && n.hi <= e && tree[n.node] > after) {
-      best = tree[n.node];
-      continue;
+  // As unsigned numbers removed places (kRemoved) lie above every limit.
+  const int* places = sortedPositions_.data() + list.offset;
+  const unsigned* lowest = blockMin_.data() + list.blocks;
+  const auto above = static_cast<unsigned>(after);
+  unsigned best = static_cast<unsigned>(limit);
+  auto scan = [&](int from, int to) {
+    for (int k = from; k < to; ++k) {
+      const auto u = static_cast<unsigned>(places[k]);
+      best = u > above && u < best ? u : best;
     }
-    if (n.hi - n.lo == 1) continue;
-    const int mid = n.lo + (n.hi - n.lo) / 2;
-    stack[depth++] = Node{2 * n.node + 1, mid, n.hi};
-    stack[depth++] = Node{2 * n.node, n.lo, mid};
+  };
+  const int firstWhole = (s + kBlock - 1) / kBlock, endWhole = e / kBlock;
+  if (firstWhole >= endWhole) {
+    scan(s, e);
+  } else {
+    scan(s, firstWhole * kBlock);
+    for (int b = firstWhole; b < endWhole; ++b) {
+      const unsigned m = lowest[b];
+      if (m >= best) continue;
+      if (m > above)
+        best = m;
+      else
+        scan(b * kBlock, (b + 1) * kBlock);  // it holds a line below the search
+    }
+    scan(endWhole * kBlock, e);
   }
-  return best == limit ? kNone : best;
+  return best == static_cast<unsigned>(limit) ? kNone : static_cast<int>(best);
 }
 
-void EndpointIndex::PointLists::buildTree(int point) {
+void EndpointIndex::PointLists::buildBlocks(int point) {
   LongList& list = *std::lower_bound(longLists_.begin(), longLists_.end(), point,
                                      [](const LongList& l, int p) { return l.point < p; });
   const int length = entries(point);
-  list.leaves = static_cast<int>(std::bit_ceil(static_cast<unsigned>(length)));
-  list.tree = static_cast<int>(minTree_.size());
-  minTree_.resize(minTree_.size() + 2 * static_cast<std::size_t>(list.leaves), std::numeric_limits<int>::max());
-  int* tree = minTree_.data() + list.tree;
-  for (int k = 0; k < length; ++k) {
-    const int p = sortedPositions_[static_cast<std::size_t>(list.offset + k)];
-    tree[list.leaves + k] = p == kRemoved ? std::numeric_limits<int>::max() : p;
+  list.blocks = static_cast<int>(blockMin_.size());
+  const int* places = sortedPositions_.data() + list.offset;
+  for (int from = 0; from < length; from += kBlock) {
+    unsigned m = std::numeric_limits<unsigned>::max();
+    for (int k = from; k < std::min(length, from + kBlock); ++k) m = std::min(m, static_cast<unsigned>(places[k]));
+    blockMin_.push_back(m);
   }
-  for (int node = list.leaves - 1; node >= 1; --node) tree[node] = std::min(tree[2 * node], tree[2 * node + 1]);
 }
 
-void EndpointIndex::PointLists::dropFromTree(const LongList& list, int k) {
-  int* tree = minTree_.data() + list.tree;
-  int node = list.leaves + k;
-  tree[node] = std::numeric_limits<int>::max();
-  for (node /= 2; node >= 1; node /= 2) tree[node] = std::min(tree[2 * node], tree[2 * node + 1]);
+void EndpointIndex::PointLists::dropPlace(const LongList& list, int k) {
+  int* places = sortedPositions_.data() + list.offset;
+  const auto old = static_cast<unsigned>(places[k]);
+  places[k] = kRemoved;
+  if (list.blocks < 0) return;
+  unsigned& m = blockMin_[static_cast<std::size_t>(list.blocks + k / kBlock)];
+  if (m != old) return;
+  const int from = k / kBlock * kBlock, to = std::min(entries(list.point), from + kBlock);
+  m = std::numeric_limits<unsigned>::max();
+  for (int j = from; j < to; ++j) m = std::min(m, static_cast<unsigned>(places[j]));
 }
 
 void EndpointIndex::reset(int first, int last) {
@@ -327,7 +333,7 @@ void EndpointIndex::fillLists(PointLists& lists, const std::vector<int>& pointOf
   lists.sortedPositions_.clear();
   lists.gradientRank_.clear();
   lists.directory_.clear();
-  lists.minTree_.clear();
+  lists.blockMin_.clear();
   if (gradientOf == nullptr) return;
   for (std::size_t point = 0; point < points; ++point) {
     int first = lists.begin_[point];
@@ -395,8 +401,7 @@ void EndpointIndex::remove(int position) {
       if (length > PointLists::kLongList && !lists->longLists_.empty()) {
         const PointLists::LongList* list = lists->longList(point);
         const int rank = lists->gradientRank_[static_cast<std::size_t>(list->offset + e - lists->begin_[static_cast<std::size_t>(point)])];
-        lists->sortedPositions_[static_cast<std::size_t>(rank)] = PointLists::kRemoved;
-        if (list->tree >= 0) lists->dropFromTree(*list, rank - list->offset);
+        lists->dropPlace(*list, rank - list->offset);
       }
     }
   }
@@ -404,14 +409,14 @@ void EndpointIndex::remove(int position) {
 
 void EndpointIndex::pass(int position) {
   for (auto [lists, pointOf] : {std::pair{&starts_, &startPoint_}, std::pair{&ends_, &endPoint_}}) {
-    if (lists->minTree_.empty()) continue;
+    if (lists->blockMin_.empty()) continue;
     const int point = (*pointOf)[slot(position)];
     if (point == kNone || lists->entries(point) <= PointLists::kLongList) continue;
     const PointLists::LongList* list = lists->longList(point);
-    if (list->tree < 0) continue;
+    if (list->blocks < 0) continue;
     const int e = lists->entryOf(point, position);
     const int rank = lists->gradientRank_[static_cast<std::size_t>(list->offset + e - lists->begin_[static_cast<std::size_t>(point)])];
-    lists->dropFromTree(*list, rank - list->offset);
+    lists->dropPlace(*list, rank - list->offset);
   }
 }
 

@@ -78,11 +78,10 @@ class EndpointIndex {
       // b or above, so that a search starts next to its answer.
       int directory, buckets;
       double least, scale;
-      // Once a long stretch was searched: a tree of the lowest present
-      // position over the gradient order, with `leaves` leaves from
-      // minTree_[tree] on (node 1 the root, node leaves + k place k); -1
-      // without one.
-      int tree = -1, leaves = 0;
+      // Once a long stretch was searched: the lowest present position of
+      // each block of kBlock places in gradient order, from blockMin_[blocks]
+      // on (removed places count as 2^31); -1 before.
+      int blocks = -1;
       int bucketOf(double gradient) const {
         double x = (gradient - least) * scale;
         if (!(x > 0)) return 0;
@@ -97,16 +96,18 @@ class EndpointIndex {
     // `gradient` is above reach.
     int stretchEnd(const LongList& list, int length, int from, float gradient, double reach) const;
     // The lowest position above `after` and below `limit` among the
-    // present entries at places s..e-1 of a list with a tree; kNone when
+    // present entries at places s..e-1 of a list with blocks; kNone when
     // there is none.
     int lowestAbove(const LongList& list, int s, int e, int after, int limit) const;
-    // Takes place k of a list out of its tree.
-    void dropFromTree(const LongList& list, int k);
-    // Makes the tree of the long list of `point`, from its present entries.
-    void buildTree(int point);
-    // Stretches longer than this are searched in a tree, made when the
+    // Marks place k of a long list removed, its block's lowest position
+    // following.
+    void dropPlace(const LongList& list, int k);
+    // Makes the blocks of the long list of `point`.
+    void buildBlocks(int point);
+    static constexpr int kBlock = 64;
+    // Stretches longer than this are searched by blocks, made when the
     // first one is met.
-    static constexpr int kTreeStretch = 128;
+    static constexpr int kBlockStretch = 128;
     int present(int entry);
     bool isPresent(int entry) const { return nextPresent_[static_cast<std::size_t>(entry)] == entry; }
     int entryOf(int point, int position) const;
@@ -123,7 +124,7 @@ class EndpointIndex {
     // gradient order.
     std::vector<int> gradientRank_;
     std::vector<int> directory_;
-    std::vector<int> minTree_;
+    std::vector<unsigned> blockMin_;
     std::vector<int> candidates_;  // scratch of firstAcceptedNear
     static constexpr int kRemoved = std::numeric_limits<int>::min();
   };
@@ -140,8 +141,9 @@ class EndpointIndex {
   // Takes the line at `position` out of both lists.
   void remove(int position);
   // For a caller whose searches all look above `position` from now on:
-  // takes it out of the trees of long lists, where entries below a search
-  // would slow it down; elsewhere nothing changes.
+  // marks it removed in the gradient order of long lists that have blocks,
+  // where entries below a search would slow it down; elsewhere nothing
+  // changes.
   void pass(int position);
   // For a caller whose accept test turns the line down from now on: only
   // where lists are searched by gradient (and there the test is not asked
@@ -203,13 +205,13 @@ int EndpointIndex::PointLists::firstAcceptedNear(int point, int after, int below
   const int hi = stretchEnd(*list, length, lo, gradient, reach);
   // Nearly every line of the stretch passes. Walking the list in position
   // order meets one of them about every length / stretch entries; looking
-  // at the whole stretch costs stretch entries, or, in the tree, a few
-  // steps per candidate: take the cheapest.
+  // at the whole stretch costs stretch entries, or, by blocks, a block's
+  // lowest position for each block within: take the cheapest.
   const int stretch = hi - lo;
   if (static_cast<std::int64_t>(stretch) * stretch > length) return firstAccepted(point, after, below, accept);
-  if (stretch > kTreeStretch) {
-    // A long stretch is searched in the tree, lowest candidate first.
-    if (list->tree < 0) buildTree(point);
+  if (stretch > kBlockStretch) {
+    // A long stretch is searched by blocks, lowest candidate first.
+    if (list->blocks < 0) buildBlocks(point);
     const int limit = below == kNone ? std::numeric_limits<int>::max() : below;
     for (int from = after;;) {
       const int p = lowestAbove(*list, lo - list->offset, hi - list->offset, from, limit);

@@ -1,6 +1,6 @@
 // The end-point index's search by gradient in a long list (a fan's centre)
 // against a plain scan of the list, for stretches of every length: short
-// ones scanned, long ones searched in the tree, very long ones walked in
+// ones scanned, long ones searched by blocks, very long ones walked in
 // position order; with removals, and with positions passed by a sweep.
 #include "vectrim/endpoint_index.h"
 
@@ -34,7 +34,7 @@ TEST(EndpointIndex, LongListSearchByGradientFindsTheLowestLineInReach) {
   const int centre = index.startPoint(1);
   std::vector<bool> present(kLines + 1, true);
 
-  // About 2, 150 and 2000 lines within reach: scanned, tree, walked.
+  // About 2, 150 and 2000 lines within reach: scanned, blocks, walked.
   for (double reach : {0.005, 0.3, 4.5}) {
     SCOPED_TRACE("reach " + std::to_string(reach));
     std::uniform_int_distribution<int> position(1, kLines);
@@ -56,7 +56,7 @@ TEST(EndpointIndex, LongListSearchByGradientFindsTheLowestLineInReach) {
         ASSERT_EQ(index.starts().firstAcceptedNear(centre, after, below, g, reach, accept), expected)
             << "after " << after << " gradient " << g;
       }
-      for (int k = 0; k < 5; ++k) {
+      for (int k = 0; k < 20; ++k) {
         const int p = position(rng);
         if (p > sweep && present[p]) {
           index.remove(p);
