@@ -151,8 +151,11 @@ class EndGrid {
   // next item its end.
   explicit EndGrid(const LineTable& table) { build(table); }
 
-  int size() const { return static_cast<int>(item_.size()); }
-  int itemAt(int index) const { return item_[at(index)]; }
+  int size() const { return static_cast<int>(slots_.size()); }
+  // The other item at the point of `item` when the point holds exactly
+  // two; -1 otherwise. Kept by item, so that following a chain, which goes
+  // from line to line by number, reads nothing in the grid.
+  int partnerOf(int item) const { return partner_[at(item)]; }
   int indexOf(int item) const { return indexOf_[at(item)]; }
   int pointAt(int index) const { return slots_[at(index)].point; }
   ChainEnd& end(int index) { return slots_[at(index)].end; }
@@ -405,7 +408,6 @@ class EndGrid {
         placed[at(fill[at(cellOfItem[at(i)])]++)] = Placed{p.first, p.second, i};
       }
     }
-    item_.resize(at(n));
     slots_.resize(at(n));
     indexOf_.resize(at(n));
     points_.reserve(at(n));
@@ -430,13 +432,20 @@ class EndGrid {
           points_.push_back(Point{i->x, i->y, 0, 0, c});
           pointFirst_.push_back(index);
         }
-        item_[at(index)] = i->item;
         slots_[at(index)].point = static_cast<int>(points_.size()) - 1;
         indexOf_[at(i->item)] = index;
       }
     }
     cells_[at(cellCount)].firstPoint = static_cast<int>(points_.size());
     pointFirst_.push_back(n);
+    partner_.assign(at(n), -1);
+    for (std::size_t point = 0; point + 1 < pointFirst_.size(); ++point) {
+      const int first = pointFirst_[point];
+      if (pointFirst_[point + 1] - first != 2) continue;
+      const int a = placed[at(first)].item, b = placed[at(first) + 1].item;
+      partner_[at(a)] = b;
+      partner_[at(b)] = a;
+    }
     levels_.push_back(Level{columns_, rows_, {}});
     for (int columns = columns_, rows = rows_; at(columns) * at(rows) > 64;) {
       columns = (columns + 7) / 8;
@@ -568,7 +577,7 @@ class EndGrid {
     bool taken;
   };
   std::vector<Slot> slots_;
-  std::vector<int> item_;
+  std::vector<int> partner_;  // by item
   std::vector<int> indexOf_;  // by item
   // By point, cell by cell:
   std::vector<Point> points_;
@@ -625,22 +634,17 @@ int exitItem(const OrderedLine& line) { return 2 * (line.slot - 1) + (line.rever
 Chains findChains(const LineTable& table, const EndGrid& grid, bool directed) {
   const int n = table.count;
   std::vector<bool> taken(at(n) + 1, false);
-  // The line other than `slot` at `point` when exactly two line ends are
-  // there and that line is not taken yet, with whether it starts there; 0
-  // otherwise.
-  auto onlyOther = [&](int point, int slot, bool& startsHere) {
-    if (grid.endIndex(point) - grid.firstIndex(point) != 2) return 0;
-    for (int index = grid.firstIndex(point); index < grid.endIndex(point); ++index) {
-      const int item = grid.itemAt(index), other = item / 2 + 1;
-      if (other == slot) continue;
-      if (taken[at(other)]) return 0;
-      startsHere = item % 2 == 0;
-      return other;
-    }
-    return 0;
+  // The line other than that of the line end `item` at its point, when
+  // exactly two line ends are there and that line is not taken yet, with
+  // whether it starts there; 0 otherwise.
+  auto onlyOther = [&](int item, bool& startsHere) {
+    const int partner = grid.partnerOf(item), other = partner / 2 + 1;
+    if (partner < 0 || partner / 2 == item / 2 || taken[at(other)]) return 0;
+    startsHere = partner % 2 == 0;
+    return other;
   };
-  auto startPoint = [&](int slot) { return grid.pointAt(grid.indexOf(2 * (slot - 1))); };
-  auto endPoint = [&](int slot) { return grid.pointAt(grid.indexOf(2 * (slot - 1) + 1)); };
+  auto startItem = [](int slot) { return 2 * (slot - 1); };
+  auto endItem = [](int slot) { return 2 * (slot - 1) + 1; };
   Chains chains;
   chains.lines.reserve(at(n));
   chains.first.reserve(at(n) + 1);
@@ -652,25 +656,22 @@ Chains findChains(const LineTable& table, const EndGrid& grid, bool directed) {
     // Backwards from the start point: each line found ends where the chain
     // begins.
     before.clear();
-    int point = startPoint(s), slot = s;
+    int item = startItem(s);
     bool startsHere = false;
-    while (int other = onlyOther(point, slot, startsHere)) {
+    while (int other = onlyOther(item, startsHere)) {
       if (directed && startsHere) break;
       taken[at(other)] = true;
       before.push_back(OrderedLine{other, startsHere});
-      point = startsHere ? endPoint(other) : startPoint(other);
-      slot = other;
+      item = startsHere ? endItem(other) : startItem(other);
     }
     chains.lines.insert(chains.lines.end(), before.rbegin(), before.rend());
     chains.lines.push_back(OrderedLine{s, false});
-    point = endPoint(s);
-    slot = s;
-    while (int other = onlyOther(point, slot, startsHere)) {
+    item = endItem(s);
+    while (int other = onlyOther(item, startsHere)) {
       if (directed && !startsHere) break;
       taken[at(other)] = true;
       chains.lines.push_back(OrderedLine{other, !startsHere});
-      point = startsHere ? endPoint(other) : startPoint(other);
-      slot = other;
+      item = startsHere ? endItem(other) : startItem(other);
     }
   }
   chains.first.push_back(static_cast<int>(chains.lines.size()));
