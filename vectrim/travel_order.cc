@@ -15,9 +15,13 @@
 // grid's order, so the order depends on nothing but the table.
 #include "vectrim/travel_order.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <new>
 
 namespace hpgl::vectrim {
 
@@ -35,6 +39,83 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 std::size_t at(int k) { return static_cast<std::size_t>(k); }
 double squared(double v) { return v * v; }
 double distance(PlotPoint a, PlotPoint b) { return std::sqrt(squared(a.x - b.x) + squared(a.y - b.y)); }
+
+// The working memory of one order: its tables are taken one after the
+// other from large blocks and given back all at once when the order is
+// made. A large drawing's tables are fresh memory, and the kernel's fault
+// for every 4 KB page of them cost about as much as the greedy step's
+// searches; the blocks are aligned to 2 MB and marked for the kernel's
+// huge pages where it has them, so that one fault maps 2 MB.
+class Arena {
+ public:
+  // `expected`: about the bytes the order will take, for the first block.
+  explicit Arena(std::size_t expected) : expected_(expected) {}
+  Arena(const Arena&) = delete;
+  Arena& operator=(const Arena&) = delete;
+  ~Arena() {
+    for (const Block& block : blocks_) std::free(block.base);
+  }
+
+  void* take(std::size_t bytes, std::size_t align) {
+    std::size_t offset = (used_ + align - 1) / align * align;
+    if (blocks_.empty() || offset + bytes > blocks_.back().size) {
+      constexpr std::size_t kHuge = std::size_t{2} << 20;
+      const std::size_t wanted = std::max({bytes, expected_, blocks_.empty() ? 0 : 2 * blocks_.back().size});
+      const std::size_t size = (wanted + kHuge - 1) / kHuge * kHuge;
+      char* base = static_cast<char*>(std::aligned_alloc(kHuge, size));
+      if (base == nullptr) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+      madvise(base, size, MADV_HUGEPAGE);
+#endif
+      blocks_.push_back(Block{base, size});
+      offset = 0;
+    }
+    used_ = offset + bytes;
+    return blocks_.back().base + offset;
+  }
+
+  bool holds(const void* p) const {
+    return std::any_of(blocks_.begin(), blocks_.end(), [p](const Block& block) {
+      return !std::less<const void*>()(p, block.base) && std::less<const void*>()(p, block.base + block.size);
+    });
+  }
+
+ private:
+  struct Block {
+    char* base;
+    std::size_t size;
+  };
+  std::vector<Block> blocks_;
+  std::size_t expected_, used_ = 0;
+};
+
+// The arena of the order being made on this thread, if any.
+thread_local Arena* currentArena = nullptr;
+
+// Takes from the current arena; outside an order, from the heap. Memory
+// of the arena is given back with it.
+template <typename T>
+struct WorkAllocator {
+  using value_type = T;
+  WorkAllocator() = default;
+  template <typename U>
+  WorkAllocator(const WorkAllocator<U>&) {}
+  T* allocate(std::size_t n) {
+    if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_alloc();
+    void* p = currentArena != nullptr ? currentArena->take(n * sizeof(T), alignof(T)) : ::operator new(n * sizeof(T));
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t) {
+    if (currentArena == nullptr || !currentArena->holds(p)) ::operator delete(p);
+  }
+  template <typename U>
+  bool operator==(const WorkAllocator<U>&) const {
+    return true;
+  }
+};
+
+template <typename T>
+using WorkVector = std::vector<T, WorkAllocator<T>>;
 
 // What a pen-up move costs the improvement: its length, and for lifting
 // and lowering the pen as much as a move of 10 mm (400 plotter units), so
@@ -397,12 +478,12 @@ class EndGrid {
       }
     };
     auto cellOf = [&](std::pair<float, float> p) { return rowOf(p.second) * columns_ + columnOf(p.first); };
-    std::vector<int> cellFirst(at(cellCount) + 1, 0), cellOfItem(at(n));
+    WorkVector<int> cellFirst(at(cellCount) + 1, 0), cellOfItem(at(n));
     for (int i = 0; i < n; ++i) ++cellFirst[at(cellOfItem[at(i)] = cellOf(placeOf(i))) + 1];
     for (std::size_t c = 1; c < cellFirst.size(); ++c) cellFirst[c] += cellFirst[c - 1];
-    std::vector<Placed> placed(at(n));
+    WorkVector<Placed> placed(at(n));
     {
-      std::vector<int> fill(cellFirst.begin(), cellFirst.end() - 1);
+      WorkVector<int> fill(cellFirst.begin(), cellFirst.end() - 1);
       for (int i = 0; i < n; ++i) {
         const auto p = placeOf(i);
         placed[at(fill[at(cellOfItem[at(i)])]++)] = Placed{p.first, p.second, i};
@@ -576,13 +657,13 @@ class EndGrid {
     ChainEnd end;
     bool taken;
   };
-  std::vector<Slot> slots_;
-  std::vector<int> partner_;  // by item
-  std::vector<int> indexOf_;  // by item
+  WorkVector<Slot> slots_;
+  WorkVector<int> partner_;  // by item
+  WorkVector<int> indexOf_;  // by item
   // By point, cell by cell:
-  std::vector<Point> points_;
-  std::vector<int> pointFirst_;  // its first index; one more at the end
-  std::vector<Cell> cells_;
+  WorkVector<Point> points_;
+  WorkVector<int> pointFirst_;  // its first index; one more at the end
+  WorkVector<Cell> cells_;
   std::vector<Level> levels_;
   std::int64_t work_ = 0;
 };
@@ -594,10 +675,10 @@ class EndGrid {
 // A loop, a chain that ends where it starts, may be entered at any of its
 // points: `rotation` is the line it starts with.
 struct Chains {
-  std::vector<OrderedLine> lines;  // chain after chain
-  std::vector<int> first;          // by chain, into lines; one more at the end
-  std::vector<bool> loop;          // by chain
-  std::vector<int> rotation;       // by chain
+  WorkVector<OrderedLine> lines;  // chain after chain
+  WorkVector<int> first;          // by chain, into lines; one more at the end
+  WorkVector<bool> loop;          // by chain
+  WorkVector<int> rotation;       // by chain
 
   int count() const { return static_cast<int>(first.size()) - 1; }
   int length(int chain) const { return first[at(chain) + 1] - first[at(chain)]; }
@@ -633,7 +714,7 @@ int exitItem(const OrderedLine& line) { return 2 * (line.slot - 1) + (line.rever
 // last one ends. `grid` holds the line ends.
 Chains findChains(const LineTable& table, const EndGrid& grid, bool directed) {
   const int n = table.count;
-  std::vector<bool> taken(at(n) + 1, false);
+  WorkVector<bool> taken(at(n) + 1, false);
   // The line other than that of the line end `item` at its point, when
   // exactly two line ends are there and that line is not taken yet, with
   // whether it starts there; 0 otherwise.
@@ -648,7 +729,7 @@ Chains findChains(const LineTable& table, const EndGrid& grid, bool directed) {
   Chains chains;
   chains.lines.reserve(at(n));
   chains.first.reserve(at(n) + 1);
-  std::vector<OrderedLine> before;
+  WorkVector<OrderedLine> before;
   for (int s = 1; s <= n; ++s) {
     if (taken[at(s)]) continue;
     taken[at(s)] = true;
@@ -713,9 +794,9 @@ struct PathEnds {
 // the pen is. Of the chains that end at that point, one whose far end leads
 // on to a chain not yet drawn is taken first: taking one that ends in a
 // dead end would leave the others there to be reached by a pen-up move.
-std::vector<OrderedLine> greedyOrder(Chains& chains, EndGrid& grid, PlotPoint start, std::vector<PathEnds>& path) {
+WorkVector<OrderedLine> greedyOrder(Chains& chains, EndGrid& grid, PlotPoint start, WorkVector<PathEnds>& path) {
   const int m = chains.count();
-  std::vector<OrderedLine> order;
+  WorkVector<OrderedLine> order;
   order.reserve(at(m));
   path.clear();
   path.reserve(at(m));
@@ -770,7 +851,7 @@ std::vector<OrderedLine> greedyOrder(Chains& chains, EndGrid& grid, PlotPoint st
 // moves p -> entry(i) and exit(j) -> entry(j + 1) by p -> exit(j) and
 // entry(i) -> entry(j + 1). Moves are taken while they lower the cost and
 // the budget lasts.
-void improveOrder(EndGrid& grid, PlotPoint start, std::vector<OrderedLine>& order, std::vector<PathEnds>& path) {
+void improveOrder(EndGrid& grid, PlotPoint start, WorkVector<OrderedLine>& order, WorkVector<PathEnds>& path) {
   const std::size_t m = order.size();
   if (m < 3) return;
   constexpr std::size_t kCandidates = 8;
@@ -780,7 +861,7 @@ void improveOrder(EndGrid& grid, PlotPoint start, std::vector<OrderedLine>& orde
   const std::int64_t budget = 40 * static_cast<std::int64_t>(m) + 10000;
   const std::int64_t searched = grid.work();
   std::int64_t spent = 0;
-  std::vector<int> placeOf(m);
+  WorkVector<int> placeOf(m);
   for (std::size_t k = 0; k < m; ++k) placeOf[at(order[k].slot)] = static_cast<int>(k);
   // The path's entries and exits lie in path order, so that walking the
   // path reads them one after the other.
@@ -836,6 +917,22 @@ void improveOrder(EndGrid& grid, PlotPoint start, std::vector<OrderedLine>& orde
 
 std::vector<OrderedLine> travelOrder(const LineTable& table, PlotPoint start, bool reversible) {
   if (table.count <= 0) return {};
+  // The order's tables take about 250 bytes per line. Beyond some 60,000
+  // lines the huge pages were measured slower than the heap, not faster
+  // (a million lines: 2.3 s against 1.9 s), and an arena, which keeps what
+  // its tables gave back, then only costs memory: the heap serves them.
+  constexpr std::size_t kMostForArena = std::size_t{16} << 20;
+  const std::size_t expected = 250 * static_cast<std::size_t>(table.count);
+  Arena arena(expected);
+  struct Current {
+    Arena* outer = currentArena;
+    explicit Current(Arena* arena) { currentArena = arena; }
+    Current(const Current&) = delete;
+    Current& operator=(const Current&) = delete;
+    ~Current() { currentArena = outer; }
+  } current(expected <= kMostForArena ? &arena : nullptr);
+  std::vector<OrderedLine> lines;
+  lines.reserve(static_cast<std::size_t>(table.count));
   EndGrid grid(table);
   Chains chains = findChains(table, grid, !reversible);
   enterChainEnds(chains, grid);
@@ -846,11 +943,9 @@ std::vector<OrderedLine> travelOrder(const LineTable& table, PlotPoint start, bo
     if (kind == ChainEnd::kNone || (!reversible && kind == ChainEnd::kEnd)) grid.take(place);
   }
   // Chain numbers stand in `slot` until the chains are laid out as lines.
-  std::vector<PathEnds> path;
-  std::vector<OrderedLine> order = greedyOrder(chains, grid, start, path);
+  WorkVector<PathEnds> path;
+  WorkVector<OrderedLine> order = greedyOrder(chains, grid, start, path);
   if (reversible) improveOrder(grid, start, order, path);
-  std::vector<OrderedLine> lines;
-  lines.reserve(chains.lines.size());
   for (const OrderedLine& chain : order) chains.layOut(chain.slot, chain.reversed, lines);
   return lines;
 }
