@@ -314,7 +314,13 @@ void EndpointIndex::fillLists(PointLists& lists, const std::vector<int>& pointOf
   for (int point : pointOf) {
     if (point != kNone) lists.begin_[static_cast<std::size_t>(point) + 1] += 1;
   }
-  for (std::size_t p = 1; p <= points; ++p) lists.begin_[p] += lists.begin_[p - 1];
+  // While summing, the points of long lists are noted, so that finding
+  // them later does not pass every point again.
+  longPoints_.clear();
+  for (std::size_t p = 1; p <= points; ++p) {
+    if (lists.begin_[p] > PointLists::kLongList) longPoints_.push_back(static_cast<int>(p - 1));
+    lists.begin_[p] += lists.begin_[p - 1];
+  }
   lists.positions_.resize(static_cast<std::size_t>(added_));
   for (std::size_t k = pointOf.size(); k-- > 0;) {
     int point = pointOf[k];
@@ -335,10 +341,10 @@ void EndpointIndex::fillLists(PointLists& lists, const std::vector<int>& pointOf
   lists.directory_.clear();
   lists.blockMin_.clear();
   if (gradientOf == nullptr) return;
-  for (std::size_t point = 0; point < points; ++point) {
+  for (const int longPoint : longPoints_) {
+    const auto point = static_cast<std::size_t>(longPoint);
     int first = lists.begin_[point];
     int end = lists.begin_[point + 1];
-    if (end - first <= PointLists::kLongList) continue;
     // A gradient that is no number sorts last, so that the order stays strict.
     byGradient_.clear();
     for (int e = first; e < end; ++e) {

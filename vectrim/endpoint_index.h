@@ -191,6 +191,8 @@ class EndpointIndex {
   int pendingFirst_ = 0, pendingCount_ = 0;
   // Scratch for sorting long lists: (gradient bits, entry).
   std::vector<std::pair<std::uint32_t, int>> byGradient_, sortScratch_;
+  // Scratch of fillLists: the points whose lists are long, ascending.
+  std::vector<int> longPoints_;
   PointLists starts_, ends_;
 };
 
