@@ -921,7 +921,11 @@ std::vector<OrderedLine> travelOrder(const LineTable& table, PlotPoint start, bo
   // lines the huge pages were measured slower than the heap, not faster
   // (a million lines: 2.3 s against 1.9 s), and an arena, which keeps what
   // its tables gave back, then only costs memory: the heap serves them.
-  constexpr std::size_t kMostForArena = std::size_t{16} << 20;
+  // Below some 4,000 lines the heap serves them too: it hands the same
+  // memory to pass after pass without new faults, where each arena would
+  // clear a fresh 2 MB page (a drawing of 400 sections of 10 lines took
+  // 36 ms instead of 11).
+  constexpr std::size_t kLeastForArena = std::size_t{1} << 20, kMostForArena = std::size_t{16} << 20;
   const std::size_t expected = 250 * static_cast<std::size_t>(table.count);
   Arena arena(expected);
   struct Current {
@@ -930,7 +934,7 @@ std::vector<OrderedLine> travelOrder(const LineTable& table, PlotPoint start, bo
     Current(const Current&) = delete;
     Current& operator=(const Current&) = delete;
     ~Current() { currentArena = outer; }
-  } current(expected <= kMostForArena ? &arena : nullptr);
+  } current(expected >= kLeastForArena && expected <= kMostForArena ? &arena : nullptr);
   std::vector<OrderedLine> lines;
   lines.reserve(static_cast<std::size_t>(table.count));
   EndGrid grid(table);
