@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_set>
 #include <vector>
 
 namespace hpgl::vectrim {
@@ -15,7 +14,7 @@ struct DotRecord {
   float x, y;
   // What the dot is drawn with (lineType as in LineRecord). Two dots are
   // the same dot only when every field matches; a field added here goes
-  // into Same and Hash too.
+  // into same() and hashOf() too.
   std::int16_t pen;
   std::int32_t lineType;
 };
@@ -31,14 +30,17 @@ class DotTable {
   std::vector<DotRecord> ofPen(int pen) const;
 
  private:
-  struct Same {
-    bool operator()(const DotRecord& a, const DotRecord& b) const;
-  };
-  struct Hash {
-    std::size_t operator()(const DotRecord& dot) const;
-  };
+  static bool same(const DotRecord& a, const DotRecord& b);
+  static std::uint64_t hashOf(const DotRecord& dot);
+  // The cell where the search for a dot of this hash starts.
+  std::size_t firstCell(std::uint64_t hash) const { return static_cast<std::size_t>(hash >> shift_); }
+  void grow();
   std::vector<DotRecord> dots_;
-  std::unordered_set<DotRecord, Hash, Same> seen_;
+  // Open addressing from dots to their place in dots_ plus one (0: a free
+  // cell), at most half full: a node per dot, as a node-based set would
+  // keep, costs more than the rest of reading on files made of dots.
+  std::vector<std::size_t> cells_;
+  int shift_ = 64;  // 64 minus the cells' bits
 };
 
 }  // namespace hpgl::vectrim
