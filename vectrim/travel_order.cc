@@ -15,13 +15,13 @@
 // grid's order, so the order depends on nothing but the table.
 #include "vectrim/travel_order.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <new>
+
+#include "common/platform.h"
 
 namespace hpgl::vectrim {
 
@@ -59,14 +59,10 @@ class Arena {
   void* take(std::size_t bytes, std::size_t align) {
     std::size_t offset = (used_ + align - 1) / align * align;
     if (blocks_.empty() || offset + bytes > blocks_.back().size) {
-      constexpr std::size_t kHuge = std::size_t{2} << 20;
       const std::size_t wanted = std::max({bytes, expected_, blocks_.empty() ? 0 : 2 * blocks_.back().size});
-      const std::size_t size = (wanted + kHuge - 1) / kHuge * kHuge;
-      char* base = static_cast<char*>(std::aligned_alloc(kHuge, size));
+      const std::size_t size = (wanted + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+      char* base = static_cast<char*>(allocateHugePageBlock(size));
       if (base == nullptr) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-      madvise(base, size, MADV_HUGEPAGE);
-#endif
       blocks_.push_back(Block{base, size});
       offset = 0;
     }
@@ -621,20 +617,16 @@ class EndGrid {
 
   template <typename Visit, typename Bound>
   void scan(std::size_t l, int gx, int gy, double px, double py, Visit& visit, Bound& bound) {
-    ++work_;
     if (l == 0) {
       // The box first: a cell out of reach is not read at all.
-      if (boxSquared(px, py, gx, gx + 1, gy, gy + 1) > bound()) return;
-      const Cell& cell = cells_[at(gy * columns_ + gx)];
-      if (cell.alive == 0) return;
-      const int end = (&cell + 1)->firstPoint;
-      for (int point = cell.firstPoint; point < end; ++point) {
-        if (points_[at(point)].alive == 0) continue;
+      if (boxSquared(px, py, gx, gx + 1, gy, gy + 1) > bound()) {
         ++work_;
-        visit(point);
+        return;
       }
+      visitCell(gx, gy, visit);  // which counts the cell's work
       return;
     }
+    ++work_;
     if (countAt(l, gx, gy) == 0) return;
     const Level& below = levels_[l - 1];
     const int shift = 3 * static_cast<int>(l - 1);
