@@ -314,12 +314,17 @@ void EndpointIndex::fillLists(PointLists& lists, const std::vector<int>& pointOf
   for (int point : pointOf) {
     if (point != kNone) lists.begin_[static_cast<std::size_t>(point) + 1] += 1;
   }
-  // While summing, the points of long lists are noted, so that finding
-  // them later does not pass every point again.
+  // Where long lists are kept in gradient order, their points are noted
+  // while summing, so that finding them later does not pass every point
+  // again; elsewhere the plain sum costs less.
   longPoints_.clear();
-  for (std::size_t p = 1; p <= points; ++p) {
-    if (lists.begin_[p] > PointLists::kLongList) longPoints_.push_back(static_cast<int>(p - 1));
-    lists.begin_[p] += lists.begin_[p - 1];
+  if (gradientOf != nullptr) {
+    for (std::size_t p = 1; p <= points; ++p) {
+      if (lists.begin_[p] > PointLists::kLongList) longPoints_.push_back(static_cast<int>(p - 1));
+      lists.begin_[p] += lists.begin_[p - 1];
+    }
+  } else {
+    for (std::size_t p = 1; p <= points; ++p) lists.begin_[p] += lists.begin_[p - 1];
   }
   lists.positions_.resize(static_cast<std::size_t>(added_));
   for (std::size_t k = pointOf.size(); k-- > 0;) {
