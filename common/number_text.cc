@@ -42,6 +42,20 @@ Wide wideDivide(Wide a, Wide b, Wide& remainder) {
   return a / b;
 }
 
+// The digits of a rounded significand of `count` digits at `digits`,
+// without its trailing zeros; returns how many remain.
+int storeSignificantDigits(std::uint64_t d, int count, char* digits) {
+  while (d % 10 == 0) {
+    d /= 10;
+    --count;
+  }
+  for (int i = count - 1; i >= 0; --i) {
+    digits[i] = static_cast<char>('0' + d % 10);
+    d /= 10;
+  }
+  return count;
+}
+
 // The digits of value rounded half-up to `precision` significant digits,
 // computed exactly as value = A / B with A and B integers of 128 bits:
 // the digit count without trailing zeros, or 0 when A or B would not fit.
@@ -102,18 +116,8 @@ int exactRoundedDigits(double magnitude, int precision, char* digits, int& expon
       quotient = kWide.value[precision - 1];
       ++decimalExponent;
     }
-    auto d = static_cast<std::uint64_t>(quotient);
-    int count = precision;
-    while (d % 10 == 0) {
-      d /= 10;
-      --count;
-    }
-    for (int i = count - 1; i >= 0; --i) {
-      digits[i] = static_cast<char>('0' + d % 10);
-      d /= 10;
-    }
     exponent = decimalExponent;
-    return count;
+    return storeSignificantDigits(static_cast<std::uint64_t>(quotient), precision, digits);
   }
   return 0;
 }
@@ -184,17 +188,8 @@ int floatRoundedDigits(float magnitude, char* digits, int& exponent) {
       quotient = kLow;
       ++decimalExponent;
     }
-    int count = 7;
-    while (quotient % 10 == 0) {
-      quotient /= 10;
-      --count;
-    }
-    for (int i = count - 1; i >= 0; --i) {
-      digits[i] = static_cast<char>('0' + quotient % 10);
-      quotient /= 10;
-    }
     exponent = decimalExponent;
-    return count;
+    return storeSignificantDigits(quotient, 7, digits);
   }
   return 0;
 }

@@ -63,6 +63,33 @@ constexpr std::size_t kKeptHashCells = std::size_t{1} << 16;
 // cache.
 constexpr std::size_t kCachedHashCells = std::size_t{1} << 16;
 
+// The first k in [lo, end) where holds(k) is false (end if none): holds is
+// true up to the answer and false from there on. `guess` (at least lo) is
+// where the answer likely lies: a guess too high is searched below; from
+// one too low, a few steps usually reach the answer before the search.
+template <typename Holds>
+int firstFailing(int lo, int end, int guess, Holds holds) {
+  int hi = end;
+  if (guess > lo && !holds(guess - 1)) {
+    hi = guess - 1;
+  } else {
+    int k = guess;
+    while (k < end && holds(k)) {
+      if (++k - guess == 8) break;
+    }
+    if (k - guess < 8) return k;
+    lo = k;
+  }
+  while (lo < hi) {
+    int mid = lo + (hi - lo) / 2;
+    if (holds(mid))
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
 }  // namespace
 
 int EndpointIndex::PointLists::present(int entry) {
@@ -117,34 +144,14 @@ const EndpointIndex::PointLists::LongList* EndpointIndex::PointLists::longList(i
 
 int EndpointIndex::PointLists::stretchStart(const LongList& list, int length, float gradient, double reach) const {
   const float* g = sortedGradients_.data();
-  // below(k): the gradient at k lies more than reach below; true up to
-  // the answer, false from there on.
+  // The places whose gradient lies more than reach below.
   auto below = [&](int k) {
     return static_cast<double>(g[k]) - static_cast<double>(gradient) < -reach;
   };
-  const int first = list.offset, end = list.offset + length;
-  int k = first + directory_[static_cast<std::size_t>(list.directory + list.bucketOf(static_cast<double>(gradient) - reach))];
-  int lo = first, hi = end;
-  if (k > first && !below(k - 1)) {
-    hi = k - 1;  // the guess lies too high (rounding at a bucket's edge)
-  } else {
-    // Usually the answer is a step or two on.
-    for (int steps = 0; k < end && below(k); ++k) {
-      if (++steps == 8) {
-        lo = k + 1;
-        break;
-      }
-    }
-    if (lo == first) return k;
-  }
-  while (lo < hi) {
-    int mid = lo + (hi - lo) / 2;
-    if (below(mid))
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  return lo;
+  const int first = list.offset;
+  const int guess =
+      first + directory_[static_cast<std::size_t>(list.directory + list.bucketOf(static_cast<double>(gradient) - reach))];
+  return firstFailing(first, first + length, guess, below);
 }
 
 int EndpointIndex::PointLists::stretchEnd(const LongList& list, int length, int from, float gradient,
@@ -156,29 +163,9 @@ int EndpointIndex::PointLists::stretchEnd(const LongList& list, int length, int 
   for (int k = from; k < from + 4; ++k) {
     if (k == end || !within(k)) return k;
   }
-  int k = std::max(from + 4, list.offset + directory_[static_cast<std::size_t>(
-                                               list.directory + list.bucketOf(static_cast<double>(gradient) + reach))]);
-  int lo = from + 4, hi = end;
-  if (k > lo && !within(k - 1)) {
-    hi = k - 1;
-  } else {
-    const int scanFrom = lo;
-    for (int steps = 0; k < end && within(k); ++k) {
-      if (++steps == 8) {
-        lo = k + 1;
-        break;
-      }
-    }
-    if (lo == scanFrom) return k;
-  }
-  while (lo < hi) {
-    int mid = lo + (hi - lo) / 2;
-    if (within(mid))
-      lo = mid + 1;
-    else
-      hi = mid;
-  }
-  return lo;
+  const int guess = std::max(from + 4, list.offset + directory_[static_cast<std::size_t>(
+                                                   list.directory + list.bucketOf(static_cast<double>(gradient) + reach))]);
+  return firstFailing(from + 4, end, guess, within);
 }
 
 int EndpointIndex::PointLists::lowestAbove(const LongList& list, int s, int e, int after, int limit) const {
