@@ -119,15 +119,25 @@ void followMerge(const Record& A, const Record& B, EndPoints b, EndPoints& a) {
     a.end = b.start;
 }
 
+// True when no other line starts or ends at `point`: a line alone at both
+// of its end points never joins, since a merge only hands end points that
+// lines already have from one line to another, so that no point ever gains
+// a line.
+bool alone(EndpointIndex& index, int point) {
+  return index.starts().entries(point) + index.ends().entries(point) == 1;
+}
+
 // One run over the group at positions first..last of `lines` (gradient
 // order); returns the number of lines connected. Unless `whole`, `live`
-// holds the group's positions whose lines were live when the run started,
-// ascending, and the run leaves out those it removes. Later runs of a long
-// chain find most lines removed and visit only the rest; the list is made
-// once a run has removed half of the group, so that it costs memory only
-// then.
+// holds the group's positions whose lines were live when the run started
+// and may still join, ascending, and the run leaves out those it removes.
+// Later runs of a long chain find most lines removed, and those of a
+// drawing whose lines seldom meet find most lines alone, and visit only
+// the rest; the list is made once a run has removed or found alone half
+// of the group, so that it costs memory only then. Lines found alone are
+// marked in `lonely` (by position), for the runs after these.
 int joinGroupOnce(Ends* lines, int first, int last, EndpointIndex& index, bool& whole, std::vector<int>& live,
-                  std::vector<int>& grew) {
+                  std::vector<int>& grew, std::vector<std::uint8_t>& lonely) {
   grew.clear();
   int connected = 0;
   if (last - first + 1 <= kSmallGroup) {
@@ -151,11 +161,17 @@ int joinGroupOnce(Ends* lines, int first, int last, EndpointIndex& index, bool& 
     if (!isZeroed(line)) index.add(positionAt(k), line.x1, line.y1, line.x2, line.y2);
   }
   index.build();
+  std::size_t lonelyCount = 0;
   for (std::size_t k = 0; k < count; ++k) {
     const int r = positionAt(k);
     Ends& A = lines[r];
     if (isZeroed(A)) continue;
     EndPoints ends{index.startPoint(r), index.endPoint(r)};
+    if (alone(index, ends.start) && alone(index, ends.end)) {
+      lonely[static_cast<std::size_t>(r)] = 1;
+      ++lonelyCount;
+      continue;
+    }
     int after = r;
     auto search = [&](EndpointIndex::PointLists& lists, int point, int best) {
       return lists.firstAccepted(point, after, best, [](int) { return true; });
@@ -172,10 +188,10 @@ int joinGroupOnce(Ends* lines, int first, int last, EndpointIndex& index, bool& 
       }
     }
   }
-  auto removed = [&](int p) { return isZeroed(lines[p]); };
+  auto removed = [&](int p) { return isZeroed(lines[p]) || lonely[static_cast<std::size_t>(p)] != 0; };
   if (!whole) {
     std::erase_if(live, removed);
-  } else if (2 * static_cast<std::size_t>(connected) >= count) {
+  } else if (2 * (static_cast<std::size_t>(connected) + lonelyCount) >= count) {
     live.clear();
     for (int p = first; p <= last; ++p) {
       if (!removed(p)) live.push_back(p);
@@ -207,10 +223,15 @@ int slowRunOfFew(LineTable& table, const std::vector<float>& gradientList, std::
   return connected;
 }
 
+// In the slow joining's markList: a live line found alone at both of its
+// end points (it never joins; see alone()).
+constexpr std::int8_t kAlone = 1;
+
 // One run of the slow joining over lines 1..n, all live, by the end-point
 // index: each line A takes in, one after the other, the lowest later live
 // line of nearly its gradient that touches its current end points. Marks
-// removed lines in markList, notes in `grew` the lines that took in
+// removed lines in markList, and lines alone as kAlone (the index of a
+// later run leaves them out), notes in `grew` the lines that took in
 // something, ascending, and returns the number connected.
 int slowRunWhole(LineTable& table, const std::vector<float>& gradientList, std::vector<std::int8_t>& markList,
                  float threshold, EndpointIndex& index, std::vector<int>& grew) {
@@ -219,14 +240,20 @@ int slowRunWhole(LineTable& table, const std::vector<float>& gradientList, std::
   auto live = [&](int k) { return markList[static_cast<std::size_t>(k)] != 0; };
   int connected = 0;
   index.reset(1, n);
-  for (int k = 1; k <= n; ++k) index.add(k, table[k]);
+  for (int k = 1; k <= n; ++k) {
+    if (markList[static_cast<std::size_t>(k)] != kAlone) index.add(k, table[k]);
+  }
   index.build(gradientList.data());
   const double reach = threshold;
   for (int i = 1; i <= n; ++i) {
-    if (!live(i)) continue;
+    if (!live(i) || markList[static_cast<std::size_t>(i)] == kAlone) continue;
+    EndPoints ends{index.startPoint(i), index.endPoint(i)};
+    if (alone(index, ends.start) && alone(index, ends.end)) {
+      markList[static_cast<std::size_t>(i)] = kAlone;
+      continue;
+    }
     float gA = grad(i);
     auto close = [&](int j) { return live(j) && gradientsClose(grad(j), gA, threshold); };
-    EndPoints ends{index.startPoint(i), index.endPoint(i)};
     int after = i;
     auto search = [&](EndpointIndex::PointLists& lists, int point, int best) {
       return lists.firstAcceptedNear(point, after, best, gA, reach, close);
@@ -461,6 +488,8 @@ int fastJoin(LineTable& table, const std::vector<GradientEntry>& sorted, float a
   EndpointIndex index;
   std::vector<int> live;
   std::vector<int> grew;
+  // By position, made for the first group large enough for the index.
+  std::vector<std::uint8_t> lonely;
   auto count = [&](std::size_t run, int connected) {
     if (runCounts.size() <= run) runCounts.push_back(0);
     runCounts[run] += connected;
@@ -468,8 +497,9 @@ int fastJoin(LineTable& table, const std::vector<GradientEntry>& sorted, float a
   for (auto [first, last] : groups) {
     bool whole = true;
     int left = last - first + 1;
+    if (left > kSmallGroup && lonely.empty()) lonely.assign(static_cast<std::size_t>(n) + 1, 0);
     for (std::size_t run = 0;; ++run) {
-      int connected = joinGroupOnce(lines.get(), first, last, index, whole, live, grew);
+      int connected = joinGroupOnce(lines.get(), first, last, index, whole, live, grew, lonely);
       count(run, connected);
       if (connected == 0) break;
       left -= connected;
@@ -481,7 +511,7 @@ int fastJoin(LineTable& table, const std::vector<GradientEntry>& sorted, float a
         std::vector<int>().swap(live);
         std::vector<int> later = laterRuns(
             lines.get(), first, last, nullptr, 0.0, grew,
-            [&](int p) { return !isZeroed(lines[static_cast<std::size_t>(p)]); },
+            [&](int p) { return !isZeroed(lines[static_cast<std::size_t>(p)]) && lonely[static_cast<std::size_t>(p)] == 0; },
             [&](int p) { zero(lines[static_cast<std::size_t>(p)]); }, [](int, int) { return true; });
         for (int connectedLater : later) count(++run, connectedLater);
         break;
@@ -563,7 +593,7 @@ int slowJoin(LineTable& table, std::vector<float>& gradientList, float angleThre
       const double threshold = angleThreshold;
       std::vector<int> counts = laterRuns(
           &table[0], 1, table.count, gradientList.data(), threshold, std::move(grew),
-          [&](int p) { return live[static_cast<std::size_t>(p)] != 0; },
+          [&](int p) { return live[static_cast<std::size_t>(p)] != 0 && markList[static_cast<std::size_t>(p)] != kAlone; },
           [&](int p) { live[static_cast<std::size_t>(p)] = 0; },
           [&](int j, int i) {
             return gradientsClose(gradientList[static_cast<std::size_t>(j)], gradientList[static_cast<std::size_t>(i)],

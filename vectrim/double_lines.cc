@@ -49,6 +49,10 @@ int eliminateDoubleLines(LineTable& table, float angleThreshold, Console& consol
   int doubles = 0;
   for (int i = 1; i <= n; ++i) {
     if (!live(i)) continue;
+    // A line alone at its start point and alone at its end point has
+    // nothing to search for, and lies in no long list that pass() keeps.
+    const int startPoint = index.startPoint(i), endPoint = index.endPoint(i);
+    if (index.starts().entries(startPoint) == 1 && index.ends().entries(endPoint) == 1) continue;
     const LineRecord& A = table[i];
     const float gA = gradient[static_cast<std::size_t>(i)];
     // Lines of two line types draw differently: neither covers the other.
@@ -58,8 +62,8 @@ int eliminateDoubleLines(LineTable& table, float angleThreshold, Console& consol
       return (sameStart(A, B) && sameEnd(A, B)) ||
              gradientsClose(gA, gradient[static_cast<std::size_t>(j)], angleThreshold);
     };
-    int found = index.starts().firstAcceptedNear(index.startPoint(i), i, EndpointIndex::kNone, gA, reach, qualifies);
-    found = index.ends().firstAcceptedNear(index.endPoint(i), i, found, gA, reach, qualifies);
+    int found = index.starts().firstAcceptedNear(startPoint, i, EndpointIndex::kNone, gA, reach, qualifies);
+    found = index.ends().firstAcceptedNear(endPoint, i, found, gA, reach, qualifies);
     // Later searches look only above i.
     index.pass(i);
     if (found == EndpointIndex::kNone) continue;
