@@ -94,7 +94,7 @@ int firstFailing(int lo, int end, int guess, Holds holds) {
 
 int EndpointIndex::PointLists::present(int entry) {
   // Union-find style skip over removed entries, halving the path as it goes.
-  auto at = [this](int e) -> int& { return nextPresent_[static_cast<std::size_t>(e)]; };
+  auto at = [this](int e) -> int& { return entries_[static_cast<std::size_t>(e)].nextPresent; };
   while (at(entry) != entry) {
     at(entry) = at(at(entry));
     entry = at(entry);
@@ -109,12 +109,15 @@ int EndpointIndex::PointLists::find(int point, int after) {
   // Usually a point has one or two lines; long lists are searched.
   while (hi - lo > 8) {
     int mid = lo + (hi - lo) / 2;
-    if (positions_[static_cast<std::size_t>(mid)] <= after)
+    if (entries_[static_cast<std::size_t>(mid)].position <= after)
       lo = mid + 1;
     else
       hi = mid;
   }
-  while (lo < hi && positions_[static_cast<std::size_t>(lo)] <= after) ++lo;
+  while (lo < hi && entries_[static_cast<std::size_t>(lo)].position <= after) ++lo;
+  // An empty list, or one with nothing above `after`: the entry behind it
+  // belongs to another list and need not be read.
+  if (lo == end) return kNone;
   int e = present(lo);
   return e < end ? e : kNone;
 }
@@ -126,15 +129,15 @@ int EndpointIndex::PointLists::next(int point, int entry) {
 
 int EndpointIndex::PointLists::entryOf(int point, int position) const {
   // Without branches on the comparisons, which long lists would mispredict.
-  const int* base = positions_.data() + begin_[static_cast<std::size_t>(point)];
+  const Entry* base = entries_.data() + begin_[static_cast<std::size_t>(point)];
   int length = begin_[static_cast<std::size_t>(point) + 1] - begin_[static_cast<std::size_t>(point)];
   while (length > 1) {
     const int half = length / 2;
-    base = base[half - 1] < position ? base + half : base;
+    base = base[half - 1].position < position ? base + half : base;
     length -= half;
   }
-  if (length == 1 && *base < position) ++base;
-  return static_cast<int>(base - positions_.data());
+  if (length == 1 && base->position < position) ++base;
+  return static_cast<int>(base - entries_.data());
 }
 
 const EndpointIndex::PointLists::LongList* EndpointIndex::PointLists::longList(int point) const {
@@ -230,8 +233,8 @@ void EndpointIndex::reset(int first, int last) {
   std::size_t span = last >= first ? static_cast<std::size_t>(last - first + 1) : 0;
   // The lists of the last build are given back before the hash is made,
   // so that the two never take memory at once.
-  if (starts_.positions_.capacity() > kKeptHashCells) starts_ = PointLists();
-  if (ends_.positions_.capacity() > kKeptHashCells) ends_ = PointLists();
+  if (starts_.entries_.capacity() > kKeptHashCells) starts_ = PointLists();
+  if (ends_.entries_.capacity() > kKeptHashCells) ends_ = PointLists();
   startPoint_.assign(span, kNone);
   endPoint_.assign(span, kNone);
   // Two keys per line, the table at most two thirds full.
@@ -313,18 +316,17 @@ void EndpointIndex::fillLists(PointLists& lists, const std::vector<int>& pointOf
   } else {
     for (std::size_t p = 1; p <= points; ++p) lists.begin_[p] += lists.begin_[p - 1];
   }
-  lists.positions_.resize(static_cast<std::size_t>(added_));
+  lists.entries_.resize(static_cast<std::size_t>(added_) + 1);
   for (std::size_t k = pointOf.size(); k-- > 0;) {
     int point = pointOf[k];
     if (point == kNone) continue;
     int e = --lists.begin_[static_cast<std::size_t>(point) + 1];
-    lists.positions_[static_cast<std::size_t>(e)] = first_ + static_cast<int>(k);
+    lists.entries_[static_cast<std::size_t>(e)] = PointLists::Entry{first_ + static_cast<int>(k), e};
   }
   // Entry p + 1 has come down to the start of list p.
   for (std::size_t p = 0; p < points; ++p) lists.begin_[p] = lists.begin_[p + 1];
   lists.begin_[points] = added_;
-  lists.nextPresent_.resize(static_cast<std::size_t>(added_) + 1);
-  for (int e = 0; e <= added_; ++e) lists.nextPresent_[static_cast<std::size_t>(e)] = e;
+  lists.entries_[static_cast<std::size_t>(added_)] = PointLists::Entry{kNone, added_};
 
   lists.longLists_.clear();
   lists.sortedGradients_.clear();
@@ -340,7 +342,7 @@ void EndpointIndex::fillLists(PointLists& lists, const std::vector<int>& pointOf
     // A gradient that is no number sorts last, so that the order stays strict.
     byGradient_.clear();
     for (int e = first; e < end; ++e) {
-      float g = gradientOf[lists.positions_[static_cast<std::size_t>(e)]];
+      float g = gradientOf[lists.position(e)];
       byGradient_.push_back({orderedBits(g), e});
     }
     radixSort(byGradient_, sortScratch_);
@@ -349,7 +351,7 @@ void EndpointIndex::fillLists(PointLists& lists, const std::vector<int>& pointOf
     lists.gradientRank_.resize(offset + static_cast<std::size_t>(end - first));
     for (const auto& [bits, e] : byGradient_) {
       lists.gradientRank_[offset + static_cast<std::size_t>(e - first)] = static_cast<int>(lists.sortedPositions_.size());
-      const int position = lists.positions_[static_cast<std::size_t>(e)];
+      const int position = lists.position(e);
       lists.sortedGradients_.push_back(gradientOf[position]);
       lists.sortedPositions_.push_back(position);
     }
@@ -393,8 +395,8 @@ void EndpointIndex::remove(int position) {
     if (point == kNone) continue;
     int e = lists->entryOf(point, position);
     if (e < lists->begin_[static_cast<std::size_t>(point) + 1] &&
-        lists->positions_[static_cast<std::size_t>(e)] == position && lists->isPresent(e)) {
-      lists->nextPresent_[static_cast<std::size_t>(e)] = e + 1;
+        lists->position(e) == position && lists->isPresent(e)) {
+      lists->entries_[static_cast<std::size_t>(e)].nextPresent = e + 1;
       const int length = lists->entries(point);
       if (length > PointLists::kLongList && !lists->longLists_.empty()) {
         const PointLists::LongList* list = lists->longList(point);

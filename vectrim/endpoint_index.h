@@ -33,7 +33,7 @@ class EndpointIndex {
     int find(int point, int after);
     // The present entry after `entry` in the list of the same `point`.
     int next(int point, int entry);
-    int position(int entry) const { return positions_[static_cast<std::size_t>(entry)]; }
+    int position(int entry) const { return entries_[static_cast<std::size_t>(entry)].position; }
     // The entries of `point`, removed ones too: its count of lines while
     // nothing was removed.
     int entries(int point) const {
@@ -109,12 +109,18 @@ class EndpointIndex {
     // first one is met.
     static constexpr int kBlockStretch = 128;
     int present(int entry);
-    bool isPresent(int entry) const { return nextPresent_[static_cast<std::size_t>(entry)] == entry; }
+    bool isPresent(int entry) const { return entries_[static_cast<std::size_t>(entry)].nextPresent == entry; }
     int entryOf(int point, int position) const;
     const LongList* longList(int point) const;
     std::vector<int> begin_;        // by point; one more at the end
-    std::vector<int> positions_;    // all lists, one after the other
-    std::vector<int> nextPresent_;  // the entry itself while present; one sentinel behind the end
+    // All lists, one after the other, and one sentinel behind the end: a
+    // line's position beside the link that skips removed entries (the
+    // entry itself while present), so that one read of memory finds both.
+    struct Entry {
+      int position;
+      int nextPresent;
+    };
+    std::vector<Entry> entries_;
     std::vector<LongList> longLists_;     // ascending point
     // The long lists' entries in ascending gradient: their gradients, and
     // their positions (kRemoved once removed).
