@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/time.h>
+#include <sys/uio.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -136,6 +137,38 @@ void OutputFile::write(std::string_view text) {
   }
   if (!text.empty()) std::memcpy(room(text.size()), text.data(), text.size());
   if (size_ >= kFlushBytes) flush();
+}
+
+void OutputFile::writeParts(std::span<const std::string_view> parts) {
+  if (memory_ != nullptr) {
+    for (std::string_view part : parts) write(part);
+    return;
+  }
+  flush();
+  // Parts already written, and bytes of the part in progress.
+  std::size_t done = 0, into = 0;
+  while (done < parts.size()) {
+    struct iovec pieces[16];
+    int count = 0;
+    for (std::size_t k = done; k < parts.size() && count < 16; ++k) {
+      std::size_t skip = k == done ? into : 0;
+      pieces[count].iov_base = const_cast<char*>(parts[k].data() + skip);
+      pieces[count].iov_len = parts[k].size() - skip;
+      ++count;
+    }
+    ssize_t put = ::writev(fd_, pieces, count);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      raiseErrno(errno);
+    }
+    auto left = static_cast<std::size_t>(put);
+    while (done < parts.size() && left >= parts[done].size() - into) {
+      left -= parts[done].size() - into;
+      ++done;
+      into = 0;
+    }
+    into += left;
+  }
 }
 
 void OutputFile::grow(std::size_t bytes) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,9 @@ class OutputFile {
   }
   // Appends raw text (the caller supplies the line ends).
   void write(std::string_view text);
+  // Writes what is buffered, then the parts in order, together in as few
+  // system calls as the system allows, without copying them.
+  void writeParts(std::span<const std::string_view> parts);
   // Writes out the buffer and closes; raises a failure on error. Closing a
   // file that is not open does nothing.
   void close();

@@ -106,8 +106,25 @@ TEST(Files, MemoryOutput) {
     out.openMemory(&sink);
     out.writeLine("a");
     out.write("b");
+    std::string_view parts[] = {"c", "", "d"};
+    out.writeParts(parts);
   }
-  EXPECT_EQ(sink, "a\r\nb");
+  EXPECT_EQ(sink, "a\r\nbcd");
+}
+
+// Parts go out after what is buffered, in order, empty ones and parts of
+// more than a megabyte included.
+TEST(Files, WritePartsAfterTheBuffer) {
+  std::string dir = scratch();
+  std::string large(3 << 20, 'x');
+  {
+    OutputFile out(dir + "/parts.txt", OutputFile::Mode::kCreate);
+    out.writeLine("head");
+    std::string_view parts[] = {"", "a", large, "", "b"};
+    out.writeParts(parts);
+    out.writeLine("end");
+  }
+  EXPECT_EQ(readWholeFile(dir + "/parts.txt"), "head\r\na" + large + "b" + "end\r\n");
 }
 
 }  // namespace

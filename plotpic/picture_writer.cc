@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "hpgl/plotter.h"
+#include "plotpic/block_output.h"
 #include "plotpic/emline_text.h"
 #include "plotpic/label_writer.h"
 #include "plotpic/output_thread.h"
@@ -30,6 +32,14 @@ constexpr std::size_t kPrefetchDistance = 512;
 // From this many vectors on (a picture of about a megabyte), the file writes
 // go on in a second thread.
 constexpr std::size_t kThreadedVectors = 16384;
+
+// A large picture that surely fits its file is made in blocks of this many
+// vectors (about 225 KB of text), by this many threads, in buffers that
+// start with this much room per vector (a line of larger numbers grows
+// them).
+constexpr long kBlockVectors = 4096;
+constexpr unsigned kBlockMakers = 3;
+constexpr std::size_t kUsualEmlineText = 80;
 
 void writeThickness(OutputFile& out, const ConverterSettings& settings, int pen) {
   // Anything but a pen of the plotter (never recorded) takes pen 1.
@@ -139,55 +149,25 @@ class ChunkSink {
   long dots_ = 0;
 };
 
-// AlignedSink, for a large picture that surely fits its file: the text goes
-// to the file in pieces that end on multiples of kPieceSize in the file, in
-// the output thread. The kernel stores such writes in large page-cache
-// pieces, twice as fast as writes that fall across them. Where the writes
-// fall is seen only when a write fails; the room for the picture is made
-// sure of first (roomForWriting).
-class AlignedSink {
+// BlockSink makes one block of a large picture's vector lines in memory
+// (block_output.h); its dots are counted by the block's numbers instead.
+class BlockSink {
  public:
-  // `written` bytes of the file come before the vectors.
-  AlignedSink(OutputFile& out, Console& console, const ConverterSettings& settings, const PictureGeometry& geometry,
-              std::uint64_t written)
-      : out_(out), console_(console), settings_(settings), geometry_(geometry),
-        output_(true, kPieceSize + kMinDirectWrite + kMaxEmlineText) {
-    // The first piece reaches the first boundary at least kMinDirectWrite
-    // on, so that it is written at once (with what the file holds back).
-    std::uint64_t end = (written + kMinDirectWrite + kPieceSize - 1) / kPieceSize * kPieceSize;
-    start_ = output_.buffer();
-    end_ = start_ + (end - written);
-  }
-  char* begin() const { return start_; }
-  char* afterLine(char* p) { return p >= end_ ? nextPiece(p) : p; }
-  void dot() { console_.dot(); }
+  BlockSink(TextBuffer& buffer, const ConverterSettings& settings, const PictureGeometry& geometry)
+      : buffer_(buffer), settings_(settings), geometry_(geometry) {}
+  char* begin() const { return buffer_.begin(); }
+  char* afterLine(char* p) { return buffer_.room(p, kMaxEmlineText); }
+  void dot() {}
   char* thickness(char* p, int pen) {
     return append(p, [&](OutputFile& text) { writeThickness(text, settings_, pen); });
   }
   char* fill(char* p, const FillEntry& fill) {
     return append(p, [&](OutputFile& text) { writeFill(text, fill, geometry_); });
   }
-  void finish(char* p) {
-    output_.write(out_, start_, static_cast<std::size_t>(p - start_));
-    output_.finish();
-  }
+  void finish(char* p) { end_ = p; }
+  char* end() const { return end_; }
 
  private:
-  static constexpr std::size_t kPieceSize = std::size_t{1} << 17;
-  // The file takes pieces of this size and more without holding them back.
-  static constexpr std::size_t kMinDirectWrite = std::size_t{1} << 16;
-
-  // Hands over the full piece; the text beyond its end starts the next.
-  char* nextPiece(char* p) {
-    auto over = static_cast<std::size_t>(p - end_);
-    char beyond[kMaxEmlineText];
-    std::memcpy(beyond, end_, over);
-    output_.write(out_, start_, static_cast<std::size_t>(end_ - start_));
-    start_ = output_.buffer();
-    std::memcpy(start_, beyond, over);
-    end_ = start_ + kPieceSize;
-    return start_ + over;
-  }
   template <typename Write>
   char* append(char* p, Write&& write) {
     std::string text;
@@ -195,32 +175,35 @@ class AlignedSink {
     memory.openMemory(&text);
     write(memory);
     memory.close();
-    for (std::string_view rest = text; !rest.empty();) {
-      std::size_t n = std::min(rest.size(), static_cast<std::size_t>(end_ - p));
-      std::memcpy(p, rest.data(), n);
-      p = afterLine(p + n);
-      rest.remove_prefix(n);
-    }
-    return p;
+    p = buffer_.room(p, text.size() + kMaxEmlineText);
+    std::memcpy(p, text.data(), text.size());
+    return p + text.size();
   }
-  OutputFile& out_;
-  Console& console_;
+  TextBuffer& buffer_;
   const ConverterSettings& settings_;
   const PictureGeometry& geometry_;
-  OutputThread output_;
-  char* start_;
-  char* end_;
+  char* end_ = nullptr;
 };
 
-// The vector lines in drawing order, with the pen changes and fills made
-// before each vector; returns the number of fills written.
+// Where the vector lines from vector number `vector` on begin: the
+// pen-change entry and the fill that come next.
+struct VectorPosition {
+  long vector;
+  long cursor;
+  std::size_t fill;
+};
+
+// The vector lines of vectors from.vector to stop - 1 in drawing order,
+// with the pen changes and fills made before each vector, and with `last`
+// those made after the last vector; returns the number of fills written
+// until then.
 template <typename Sink>
-std::size_t writeVectors(const DrawingStore& store, const PictureGeometry& geometry, long nextVector, Sink& sink) {
-  // Entry 1 of the pen changes is the header's; the closed list ends with
-  // an entry whose firstVector is 0, which no vector number matches.
-  long cursor = 2;
-  std::size_t fill = 0;
-  std::uint64_t point = 1;
+std::size_t writeVectors(const DrawingStore& store, const PictureGeometry& geometry, VectorPosition from, long stop,
+                         bool last, Sink& sink) {
+  long cursor = from.cursor;
+  std::size_t fill = from.fill;
+  // Every vector has two point numbers of its own, from 1 on.
+  std::uint64_t point = 2 * static_cast<std::uint64_t>(from.vector - 2) + 1;
   char* p = sink.begin();
   // The pen changes and fills made before vector i, in the order they were
   // made. After the last vector (`end`) a pen change is written only when a
@@ -239,7 +222,6 @@ std::size_t writeVectors(const DrawingStore& store, const PictureGeometry& geome
     }
   };
   EmlineWriter emline(geometry.minX, geometry.minY, geometry.pictureScale);
-  const long stop = std::min(nextVector, static_cast<long>(store.vectors.size()) + 2);
   // writeDue does something only at the vector number of the next pen
   // change or of the next fill: the loop looks for the nearer of the two.
   auto nextDue = [&] {
@@ -250,9 +232,11 @@ std::size_t writeVectors(const DrawingStore& store, const PictureGeometry& geome
     return due;
   };
   long due = nextDue();
-  long dotCountdown = kProgressDotInterval - 2 % kProgressDotInterval;
-  auto vector = store.vectors.begin();
-  for (long i = 2; i < stop; ++i) {
+  // A dot comes before every vector number that is a multiple of the
+  // interval.
+  long dotCountdown = (kProgressDotInterval - from.vector % kProgressDotInterval) % kProgressDotInterval;
+  auto vector = store.vectors.at(static_cast<std::size_t>(from.vector - 2));
+  for (long i = from.vector; i < stop; ++i) {
     if (i == due) {
       writeDue(i, false);
       due = nextDue();
@@ -268,9 +252,45 @@ std::size_t writeVectors(const DrawingStore& store, const PictureGeometry& geome
     point += 2;
     p = sink.afterLine(p);
   }
-  writeDue(stop, true);
+  if (last) writeDue(stop, true);
   sink.finish(p);
   return fill;
+}
+
+// The vector lines of a large picture that surely fits its file, in blocks
+// of kBlockVectors vectors made by several threads (block_output.h); `head`
+// is what comes before them. Returns the number of fills written.
+std::size_t writeVectorBlocks(const DrawingStore& store, const PictureGeometry& geometry,
+                              const ConverterSettings& settings, long stop, std::string_view head, OutputFile& out,
+                              Console& console) {
+  // Where each block begins: the pen changes and fills before it are
+  // those of earlier vector numbers (both lists are in vector order).
+  std::vector<VectorPosition> starts;
+  VectorPosition at{2, 2, 0};
+  for (long first = 2; first < stop; first += kBlockVectors) {
+    for (long v; (v = store.penChange(at.cursor).firstVector) >= 2 && v < first;) ++at.cursor;
+    while (at.fill < store.fills.size() && store.fills[at.fill].beforeVector < first) ++at.fill;
+    at.vector = first;
+    starts.push_back(at);
+  }
+  std::size_t fills = 0;
+  auto make = [&](std::size_t block, TextBuffer& buffer) {
+    long end = std::min(stop, starts[block].vector + kBlockVectors);
+    BlockSink sink(buffer, settings, geometry);
+    std::size_t written = writeVectors(store, geometry, starts[block], end, end == stop, sink);
+    if (end == stop) fills = written;
+    return sink.end();
+  };
+  // The progress dots of the vectors before number v.
+  auto dotsBefore = [](long v) { return (v - 1) / kProgressDotInterval; };
+  auto written = [&](std::size_t block) {
+    long first = starts[block].vector;
+    long end = std::min(stop, first + kBlockVectors);
+    for (long k = dotsBefore(end) - dotsBefore(first); k > 0; --k) console.dot();
+  };
+  writeBlocks(out, head, starts.size(), static_cast<std::size_t>(kBlockVectors) * kUsualEmlineText, kBlockMakers, make,
+              written);
+  return fills;
 }
 
 }  // namespace
@@ -312,7 +332,8 @@ void writePicture(const DrawingStore& store, const PictureGeometry& geometry, co
   // the bytes before the vectors are counted: the header and labels are
   // then made in memory first.
   const bool threaded = store.vectors.size() >= kThreadedVectors;
-  const bool aligned = threaded && roomForWriting(settings.outputName, mostVectorBytes(store));
+  const long stop = std::min(nextVector, static_cast<long>(store.vectors.size()) + 2);
+  const bool aligned = threaded && stop > 2 && roomForWriting(settings.outputName, mostVectorBytes(store));
   std::string head;
   OutputFile headOut;
   if (aligned) headOut.openMemory(&head);
@@ -334,12 +355,12 @@ void writePicture(const DrawingStore& store, const PictureGeometry& geometry, co
   std::size_t fill;
   if (aligned) {
     headOut.close();
-    out.write(head);
-    AlignedSink sink(out, console, settings, geometry, head.size());
-    fill = writeVectors(store, geometry, nextVector, sink);
+    fill = writeVectorBlocks(store, geometry, settings, stop, head, out, console);
   } else {
     ChunkSink sink(out, console, settings, geometry, threaded);
-    fill = writeVectors(store, geometry, nextVector, sink);
+    // Entry 1 of the pen changes is the header's; the closed list ends with
+    // an entry whose firstVector is 0, which no vector number matches.
+    fill = writeVectors(store, geometry, VectorPosition{2, 2, 0}, stop, true, sink);
   }
   while (fill < store.fills.size()) writeFill(out, store.fills[fill++], geometry);
   out.writeLine("\\end{picture}%");

@@ -120,6 +120,8 @@ class VectorTable {
     const Point* blockEnd_ = nullptr;
   };
   Iterator begin() const { return Iterator(this, 0); }
+  // From vector i on.
+  Iterator at(std::size_t i) const { return Iterator(this, i); }
   Iterator end() const { return Iterator(this, size_); }
 
  private:
