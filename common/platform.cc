@@ -2,6 +2,9 @@
 #include "common/platform.h"
 
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -309,6 +312,33 @@ void* allocateHugePageBlock(std::size_t bytes) {
   void* memory = std::aligned_alloc(kHugePageBytes, bytes);
   if (memory != nullptr) ::madvise(memory, bytes, MADV_HUGEPAGE);
   return memory;
+}
+
+void prepareHeap(std::size_t bytes) {
+#if defined(__GLIBC__)
+  // Blocks up to this size can come from the heap (the largest threshold
+  // the library takes). A larger run keeps the library's own rules: its
+  // large blocks are mapped on their own and grow by remapping.
+  constexpr std::size_t kLargestHeapBlock = std::size_t{32} << 20;
+  // A run of less than two huge pages would spend more on clearing whole
+  // huge pages than it saves.
+  if (bytes > kLargestHeapBlock - kHugePageBytes || bytes < 2 * kHugePageBytes) return;
+  const std::size_t reserve = bytes;
+  ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargestHeapBlock));
+  ::mallopt(M_TRIM_THRESHOLD, static_cast<int>(kLargestHeapBlock));
+  // The heap grows by the reserve at once; what lies within it is offered
+  // for huge pages before any of it is used, and freeing the block leaves
+  // the heap that large.
+  char* block = static_cast<char*>(std::malloc(reserve));
+  if (block == nullptr) return;
+  const auto at = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t begin = (at + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+  const std::uintptr_t end = (at + reserve) / kHugePageBytes * kHugePageBytes;
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  std::free(block);
+#else
+  (void)bytes;
+#endif
 }
 
 double monotonicSeconds() {

@@ -131,6 +131,14 @@ inline constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
 // faults; release it with std::free. nullptr when memory is exhausted.
 void* allocateHugePageBlock(std::size_t bytes);
 
+// Prepares the heap for a short run that uses about `bytes` at its peak:
+// blocks the run frees stay with the process for the next ones instead of
+// going back to the kernel and coming again as new pages, and that much of
+// the heap is offered for huge pages, so that little of the run goes to page
+// faults. Pages not yet used take no memory. A run too large for the heap
+// alone, or a C library without such controls, keeps the usual rules.
+void prepareHeap(std::size_t bytes);
+
 // --- Clocks -------------------------------------------------------------------
 
 // Seconds from a monotonic clock.

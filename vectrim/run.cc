@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <system_error>
 #include <string>
 
 #include "common/failure.h"
@@ -20,6 +23,10 @@
 namespace hpgl::vectrim {
 
 namespace {
+
+// A run's peak memory over its input's size, about: the input, the line
+// table and the largest step's work lists.
+constexpr std::size_t kHeapPerInputByte = 8;
 
 // " Pen-up travel: 1234567 -> 234567 (-81 %), lifts: 4021 -> 388".
 std::string travelLine(const PenTravel& before, const PenTravel& after) {
@@ -125,6 +132,10 @@ int runVectrim(const std::vector<std::string>& words, Console& console, const st
   try {
     console.text("Reading " + names.input);
     double start = monotonicSeconds();
+    std::error_code sizeUnknown;
+    const std::uintmax_t inputBytes = std::filesystem::file_size(names.input, sizeUnknown);
+    if (!sizeUnknown && inputBytes < std::numeric_limits<std::size_t>::max() / kHeapPerInputByte)
+      prepareHeap(kHeapPerInputByte * static_cast<std::size_t>(inputBytes));
     std::string input = readWholeFile(names.input);
     optimizePlot(input, options, OutputTarget{names.output}, console);
     double elapsed = std::max(0.0, monotonicSeconds() - start);
