@@ -25,13 +25,6 @@
 
 namespace hpgl::vectrim {
 
-PlotPoint entryPoint(const LineRecord& line, bool reversed) {
-  return reversed ? PlotPoint{static_cast<double>(line.x2), static_cast<double>(line.y2)}
-                  : PlotPoint{static_cast<double>(line.x1), static_cast<double>(line.y1)};
-}
-
-PlotPoint exitPoint(const LineRecord& line, bool reversed) { return entryPoint(line, !reversed); }
-
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -127,10 +120,15 @@ struct ChainEnd {
   enum Kind : std::int8_t { kNone, kStart, kEnd, kLoop };
   int chain = -1;
   int link = 0;  // open chain: the index of its other end; loop: the line starting here
-  // Where the chain entered here ends: known with the end, the pen's next
-  // place need not wait for the other end's record.
+  // Where the chain entered here ends, and that end's point: known with
+  // the end, the pen's next place and the other end's bookkeeping need
+  // not wait for the other end's record.
   float exitX = 0, exitY = 0;
+  int exitPoint = 0;
   Kind kind = kNone;
+  // Whether other chains are entered where this one ends, before any is
+  // drawn; without that the far end never leads on.
+  bool mayLeadOn = true;
 };
 
 // Stretches of one axis: of equal width where a sample of the values
@@ -242,21 +240,22 @@ class EndGrid {
     return PlotPoint{static_cast<double>(q.x), static_cast<double>(q.y)};
   }
   // A point's items are those at firstIndex(point) up to endIndex(point).
-  int firstIndex(int point) const { return pointFirst_[at(point)]; }
-  int endIndex(int point) const { return pointFirst_[at(point) + 1]; }
+  int firstIndex(int point) const { return items_[at(point)].first; }
+  int endIndex(int point) const { return items_[at(point)].end; }
   int aliveAt(int point) const { return points_[at(point)].alive; }
+  int itemsAt(int point) const { return endIndex(point) - firstIndex(point); }
 
-  bool taken(int index) const { return slots_[at(index)].taken != 0; }
-  void take(int index) {
-    Slot& slot = slots_[at(index)];
-    if (slot.taken) return;
-    slot.taken = true;
-    const int point = slot.point;
+  bool taken(int index) const { return taken_[at(index)] != 0; }
+  void take(int index) { take(index, slots_[at(index)].point); }
+  // The same, with the item's point known.
+  void take(int index, int point) {
+    if (taken_[at(index)]) return;
+    taken_[at(index)] = 1;
     Point& q = points_[at(point)];
     --q.alive;
     // The cursor stays on the first item not taken.
-    const int end = pointFirst_[at(point) + 1];
-    while (q.cursor < end && slots_[at(q.cursor)].taken) ++q.cursor;
+    const int end = endIndex(point);
+    while (q.cursor < end && taken_[at(q.cursor)]) ++q.cursor;
     const int cell = q.cell;
     --cells_[at(cell)].alive;
     const int cy = cell / columns_, cx = cell - cy * columns_;
@@ -267,11 +266,67 @@ class EndGrid {
     }
   }
 
+  // Every item not taken.
   void takeAllBack() {
-    for (Slot& slot : slots_) slot.taken = false;
+    std::fill(taken_.begin(), taken_.end(), 0);
     for (std::size_t p = 0; p < points_.size(); ++p) {
-      points_[p].alive = pointFirst_[p + 1] - pointFirst_[p];
-      points_[p].cursor = pointFirst_[p];
+      points_[p].alive = items_[p].end - items_[p].first;
+      points_[p].cursor = items_[p].first;
+    }
+    countLevels();
+  }
+
+  // The items taken now stay taken for good (reopen() gives back the
+  // others): their points, where every item is taken (the inner points of
+  // chains), are dropped from the cells, so that no search steps over
+  // them again; their items get point -1. Numbers of points change:
+  // `exitPoint` of the chain ends follows.
+  void settle() {
+    settled_.assign(taken_.begin(), taken_.end());
+    int kept = 0, from = cells_[0].firstPoint;
+    const int cellCount = static_cast<int>(cells_.size()) - 1;
+    if (std::none_of(points_.begin(), points_.end(), [](const Point& q) { return q.alive == 0; })) return;
+    for (int c = 0; c < cellCount; ++c) {
+      const int to = cells_[at(c) + 1].firstPoint;
+      cells_[at(c)].firstPoint = kept;
+      for (int point = from; point < to; ++point) {
+        if (points_[at(point)].alive == 0) {
+          for (int index = items_[at(point)].first; index < items_[at(point)].end; ++index) slots_[at(index)].point = -1;
+          continue;
+        }
+        points_[at(kept)] = points_[at(point)];
+        items_[at(kept)] = items_[at(point)];
+        for (int index = items_[at(kept)].first; index < items_[at(kept)].end; ++index) slots_[at(index)].point = kept;
+        ++kept;
+      }
+      from = to;
+    }
+    cells_[at(cellCount)].firstPoint = kept;
+    points_.resize(at(kept));
+    items_.resize(at(kept));
+    for (int index = 0; index < size(); ++index) {
+      ChainEnd& end = slots_[at(index)].end;
+      if (end.kind == ChainEnd::kStart || end.kind == ChainEnd::kEnd) end.exitPoint = slots_[at(end.link)].point;
+      if (end.kind == ChainEnd::kLoop) end.exitPoint = slots_[at(index)].point;
+      // A chain whose far end is taken for good (one that keeps its
+      // direction) leads on from a point that may be gone: its ends there
+      // are all taken, so it never does.
+      if (end.exitPoint < 0) end.mayLeadOn = false;
+    }
+  }
+
+  // Gives back every item that was not taken when settled.
+  void reopen() {
+    std::copy(settled_.begin(), settled_.end(), taken_.begin());
+    for (std::size_t p = 0; p < points_.size(); ++p) {
+      Point& q = points_[p];
+      q.alive = 0;
+      q.cursor = items_[p].end;
+      for (int index = items_[p].end - 1; index >= items_[p].first; --index) {
+        if (taken_[at(index)]) continue;
+        ++q.alive;
+        q.cursor = index;
+      }
     }
     countLevels();
   }
@@ -290,13 +345,16 @@ class EndGrid {
       if (best < 0 || d < bestSquared || (d == bestSquared && index < best)) {
         best = index;
         bestSquared = d;
+        // The caller reads the chosen end's record next: it comes in while
+        // the search goes on.
+        __builtin_prefetch(&slots_[at(index)]);
       }
     };
     // Most ends are found in the pen's cell and the eight around it: those
     // are looked at first, without the rings' bookkeeping, and the general
     // search runs only when an end beyond them could be nearer.
     auto bound = [&] { return best < 0 ? kInfinity : bestSquared; };
-    const double beyond = visitAround(p, visit, bound);
+    const double beyond = visitAllAround(p, visit);
     if (beyond == kInfinity || (best >= 0 && beyond > bestSquared)) return best;
     // The general search goes on from the second ring of cells.
     search(p, visit, bound, 2);
@@ -328,8 +386,8 @@ class EndGrid {
     auto bound = [&] { return out.size < k ? kInfinity : out.items[k - 1].squared; };
     auto visit = [&](int point) {
       const double d = squaredDistanceTo(p, point);
-      for (int index = firstAlive(point); index < pointFirst_[at(point) + 1]; ++index) {
-        if (slots_[at(index)].taken) continue;
+      for (int index = firstAlive(point); index < items_[at(point)].end; ++index) {
+        if (taken_[at(index)]) continue;
         const Near candidate{d, index};
         // The point's later items have higher indexes.
         if (out.size == k && !(candidate < out.items[k - 1])) break;
@@ -390,6 +448,30 @@ class EndGrid {
         if (xSquared + ySquared <= bound()) visitCell(gx, gy, visit);
       }
     }
+    return beyondAround(px, py, cx, cy);
+  }
+
+  // The same for every point of the nine cells, a row of three cells
+  // after the other: their points lie together, and looking at each costs
+  // less than weighing which cells to skip.
+  template <typename Visit>
+  double visitAllAround(PlotPoint p, Visit& visit) {
+    const double px = std::clamp(p.x, x0_, x1_), py = std::clamp(p.y, y0_, y1_);
+    const int cx = columnOf(px), cy = rowOf(py);
+    const int left = std::max(cx - 1, 0), right = std::min(cx + 1, columns_ - 1);
+    for (int gy = std::max(cy - 1, 0), top = std::min(cy + 1, rows_ - 1); gy <= top; ++gy) {
+      const int end = cells_[at(gy * columns_ + right) + 1].firstPoint;
+      for (int point = cells_[at(gy * columns_ + left)].firstPoint; point < end; ++point) {
+        if (points_[at(point)].alive != 0) visit(point);
+      }
+    }
+    return beyondAround(px, py, cx, cy);
+  }
+
+  // The least squared distance from (px, py) in cell (cx, cy) to the cells
+  // beyond the eight around it; infinity when there are none.
+  double beyondAround(double px, double py, int cx, int cy) const {
+    auto gap = [&](double d) { return std::max(0.0, d - margin_); };
     double beyond = kInfinity;
     if (cx >= 2) beyond = std::min(beyond, gap(px - columnEdges_.edge(cx - 1)));
     if (cx + 2 < columns_) beyond = std::min(beyond, gap(columnEdges_.edge(cx + 2) - px));
@@ -486,9 +568,10 @@ class EndGrid {
       }
     }
     slots_.resize(at(n));
+    taken_.resize(at(n));
     indexOf_.resize(at(n));
     points_.reserve(at(n));
-    pointFirst_.reserve(at(n) + 1);
+    items_.reserve(at(n));
     cells_.resize(at(cellCount) + 1);
     for (int c = 0; c < cellCount; ++c) {
       const auto first = placed.begin() + cellFirst[at(c)], last = placed.begin() + cellFirst[at(c) + 1];
@@ -506,19 +589,20 @@ class EndGrid {
       for (auto i = first; i < last; ++i) {
         const int index = static_cast<int>(i - placed.begin());
         if (i == first || i->x != (i - 1)->x || i->y != (i - 1)->y) {
+          if (!items_.empty()) items_.back().end = index;
           points_.push_back(Point{i->x, i->y, 0, 0, c});
-          pointFirst_.push_back(index);
+          items_.push_back(ItemRange{index, index});
         }
         slots_[at(index)].point = static_cast<int>(points_.size()) - 1;
         indexOf_[at(i->item)] = index;
       }
     }
     cells_[at(cellCount)].firstPoint = static_cast<int>(points_.size());
-    pointFirst_.push_back(n);
+    if (!items_.empty()) items_.back().end = n;
     partner_.assign(at(n), -1);
-    for (std::size_t point = 0; point + 1 < pointFirst_.size(); ++point) {
-      const int first = pointFirst_[point];
-      if (pointFirst_[point + 1] - first != 2) continue;
+    for (const ItemRange& range : items_) {
+      const int first = range.first;
+      if (range.end - first != 2) continue;
       const int a = placed[at(first)].item, b = placed[at(first) + 1].item;
       partner_[at(a)] = b;
       partner_[at(b)] = a;
@@ -647,14 +731,18 @@ class EndGrid {
   struct Slot {
     int point;
     ChainEnd end;
-    bool taken;
   };
   WorkVector<Slot> slots_;
+  WorkVector<std::uint8_t> taken_;  // kept apart: the searches test it for a few items at a time
   WorkVector<int> partner_;  // by item
   WorkVector<int> indexOf_;  // by item
   // By point, cell by cell:
   WorkVector<Point> points_;
-  WorkVector<int> pointFirst_;  // its first index; one more at the end
+  struct ItemRange {
+    int first, end;
+  };
+  WorkVector<ItemRange> items_;
+  WorkVector<std::uint8_t> settled_;  // by index: taken_ when settled
   WorkVector<Cell> cells_;
   std::vector<Level> levels_;
   std::int64_t work_ = 0;
@@ -687,15 +775,17 @@ struct Chains {
   // Appends the chain's lines in drawing order.
   void layOut(int chain, bool reversed, std::vector<OrderedLine>& out) const {
     const int n = length(chain), r = loop[at(chain)] ? rotation[at(chain)] : 0;
-    for (int k = 0; k < n; ++k) {
-      if (!reversed) {
-        out.push_back(line(chain, (r + k) % n));
-      } else {
-        OrderedLine l = line(chain, ((r - 1 - k) % n + n) % n);
-        l.reversed = !l.reversed;
-        out.push_back(l);
-      }
+    const OrderedLine* own = &line(chain, 0);
+    if (!reversed) {
+      // Lines r..n - 1, then 0..r - 1.
+      out.insert(out.end(), own + r, own + n);
+      out.insert(out.end(), own, own + r);
+      return;
     }
+    // Lines r - 1 down to 0, then n - 1 down to r, each turned round.
+    auto turned = [](OrderedLine l) { return OrderedLine{l.slot, !l.reversed}; };
+    for (int k = r - 1; k >= 0; --k) out.push_back(turned(own[k]));
+    for (int k = n - 1; k >= r; --k) out.push_back(turned(own[k]));
   }
 };
 
@@ -764,15 +854,20 @@ void enterChainEnds(const Chains& chains, EndGrid& grid) {
       for (int k = 0; k < chains.length(c); ++k) {
         const int index = grid.indexOf(entryItem(chains.line(c, k)));
         const auto [x, y] = floats(grid.location(index));
-        grid.end(index) = ChainEnd{c, k, x, y, ChainEnd::kLoop};
+        grid.end(index) = ChainEnd{c, k, x, y, grid.pointAt(index), ChainEnd::kLoop};
       }
     } else {
       const int first = grid.indexOf(entryItem(chains.line(c, 0)));
       const int last = grid.indexOf(exitItem(chains.line(c, chains.length(c) - 1)));
       const auto [firstX, firstY] = floats(grid.location(first));
       const auto [lastX, lastY] = floats(grid.location(last));
-      grid.end(first) = ChainEnd{c, last, lastX, lastY, ChainEnd::kStart};
-      grid.end(last) = ChainEnd{c, first, firstX, firstY, ChainEnd::kEnd};
+      const int firstPoint = grid.pointAt(first), lastPoint = grid.pointAt(last);
+      // A far end alone at its point (or there with the near end only)
+      // never leads on: most ends, where lines do not meet.
+      const int own = firstPoint == lastPoint ? 2 : 1;
+      const bool firstLeadsOn = grid.itemsAt(firstPoint) > own, lastLeadsOn = grid.itemsAt(lastPoint) > own;
+      grid.end(first) = ChainEnd{c, last, lastX, lastY, lastPoint, ChainEnd::kStart, lastLeadsOn};
+      grid.end(last) = ChainEnd{c, first, firstX, firstY, firstPoint, ChainEnd::kEnd, firstLeadsOn};
     }
   }
 }
@@ -795,11 +890,12 @@ WorkVector<OrderedLine> greedyOrder(Chains& chains, EndGrid& grid, PlotPoint sta
   PlotPoint pen = start;
   // Whether an open chain drawn from the end at `index` ends where another
   // chain end not yet drawn is.
-  auto leadsOn = [&](int index) {
-    const int far = grid.end(index).link, farPoint = grid.pointAt(far);
+  auto leadsOnNow = [&](int index) {
+    const int far = grid.end(index).link, farPoint = grid.end(index).exitPoint;
     const int own = (!grid.taken(index) && grid.pointAt(index) == farPoint) + !grid.taken(far);
     return grid.aliveAt(farPoint) > own;
   };
+  auto leadsOn = [&](int index) { return grid.end(index).mayLeadOn && leadsOnNow(index); };
   for (int k = 0; k < m; ++k) {
     int index = grid.nearest(pen);
     if (grid.end(index).kind != ChainEnd::kLoop && !leadsOn(index)) {
@@ -828,7 +924,7 @@ WorkVector<OrderedLine> greedyOrder(Chains& chains, EndGrid& grid, PlotPoint sta
         grid.take(grid.indexOf(entryItem(chains.line(end.chain, line))));
     } else {
       grid.take(index);
-      grid.take(end.link);
+      grid.take(end.link, end.exitPoint);
     }
     pen = PlotPoint{end.exitX, end.exitY};
     order.push_back(OrderedLine{end.chain, end.kind == ChainEnd::kEnd});
@@ -859,10 +955,7 @@ void improveOrder(EndGrid& grid, PlotPoint start, WorkVector<OrderedLine>& order
   // path reads them one after the other.
   auto entry = [&](std::size_t k) { return PlotPoint{path[k].x1, path[k].y1}; };
   auto exit = [&](std::size_t k) { return PlotPoint{path[k].x2, path[k].y2}; };
-  grid.takeAllBack();
-  for (int place = 0; place < grid.size(); ++place) {
-    if (grid.end(place).kind == ChainEnd::kNone) grid.take(place);
-  }
+  grid.reopen();
   EndGrid::NearList near;
   auto left = [&] { return budget - spent - (grid.work() - searched); };
   for (int round = 0; round < kRounds && left() > 0; ++round) {
@@ -892,12 +985,20 @@ void improveOrder(EndGrid& grid, PlotPoint start, WorkVector<OrderedLine>& order
       }
       if (bestGain == 0) continue;
       spent += static_cast<std::int64_t>(bestJ - i + 1);
-      std::reverse(order.begin() + static_cast<std::ptrdiff_t>(i), order.begin() + static_cast<std::ptrdiff_t>(bestJ) + 1);
-      std::reverse(path.begin() + static_cast<std::ptrdiff_t>(i), path.begin() + static_cast<std::ptrdiff_t>(bestJ) + 1);
-      for (std::size_t k = i; k <= bestJ; ++k) {
-        order[k].reversed = !order[k].reversed;
-        path[k] = PathEnds{path[k].x2, path[k].y2, path[k].x1, path[k].y1};
-        placeOf[at(order[k].slot)] = static_cast<int>(k);
+      // Places i..bestJ in reverse, each chain turned round: one pass from
+      // both ends inwards.
+      auto turned = [](OrderedLine l) { return OrderedLine{l.slot, !l.reversed}; };
+      auto turnedEnds = [](PathEnds e) { return PathEnds{e.x2, e.y2, e.x1, e.y1}; };
+      for (std::size_t a = i, b = bestJ; a <= b; ++a, --b) {
+        const OrderedLine atA = order[a], atB = order[b];
+        const PathEnds endsA = path[a], endsB = path[b];
+        order[a] = turned(atB);
+        order[b] = turned(atA);
+        path[a] = turnedEnds(endsB);
+        path[b] = turnedEnds(endsA);
+        placeOf[at(atB.slot)] = static_cast<int>(a);
+        placeOf[at(atA.slot)] = static_cast<int>(b);
+        if (b == 0) break;
       }
       improved = true;
     }
@@ -938,6 +1039,7 @@ std::vector<OrderedLine> travelOrder(const LineTable& table, PlotPoint start, bo
     const ChainEnd::Kind kind = grid.end(place).kind;
     if (kind == ChainEnd::kNone || (!reversible && kind == ChainEnd::kEnd)) grid.take(place);
   }
+  grid.settle();
   // Chain numbers stand in `slot` until the chains are laid out as lines.
   WorkVector<PathEnds> path;
   WorkVector<OrderedLine> order = greedyOrder(chains, grid, start, path);

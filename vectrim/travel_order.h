@@ -29,8 +29,11 @@ struct OrderedLine {
   bool reversed;
 };
 
-PlotPoint entryPoint(const LineRecord& line, bool reversed);
-PlotPoint exitPoint(const LineRecord& line, bool reversed);
+inline PlotPoint entryPoint(const LineRecord& line, bool reversed) {
+  return reversed ? PlotPoint{static_cast<double>(line.x2), static_cast<double>(line.y2)}
+                  : PlotPoint{static_cast<double>(line.x1), static_cast<double>(line.y1)};
+}
+inline PlotPoint exitPoint(const LineRecord& line, bool reversed) { return entryPoint(line, !reversed); }
 
 // The pen-up travel and the pen lifts of a drawing, in plotter units: the
 // distance from where the pen is to where each pen-down run starts, and
