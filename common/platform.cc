@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -102,6 +103,80 @@ std::string readWholeFile(const std::string& name) {
   ::close(fd);
   content.resize(used);
   return content;
+}
+
+namespace {
+
+// The one mapped input and the bus-error handler that stands in for its
+// pages when the file is cut short. A process maps one input at a time.
+std::atomic<char*> mappedBase{nullptr};
+std::atomic<std::size_t> mappedLength{0};
+struct sigaction previousBusAction;
+
+extern "C" void replaceLostPages(int sig, siginfo_t* info, void* context) {
+  char* base = mappedBase.load();
+  std::size_t length = mappedLength.load();
+  auto* at = static_cast<char*>(info->si_addr);
+  if (base != nullptr && at >= base && at < base + length) {
+    // Zero pages from the lost one to the end of the mapping; the read is
+    // then made again and finds a zero.
+    auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    char* from = base + static_cast<std::size_t>(at - base) / page * page;
+    void* zeros = ::mmap(from, static_cast<std::size_t>(base + length - from), PROT_READ,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    if (zeros != MAP_FAILED) return;
+  }
+  // Not ours: as it would have been without the handler.
+  if ((previousBusAction.sa_flags & SA_SIGINFO) != 0) {
+    previousBusAction.sa_sigaction(sig, info, context);
+  } else if (previousBusAction.sa_handler != SIG_DFL && previousBusAction.sa_handler != SIG_IGN) {
+    previousBusAction.sa_handler(sig);
+  } else {
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+  }
+}
+
+}  // namespace
+
+InputText::InputText(const std::string& name) {
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) raiseErrno(errno);
+  struct stat st;
+  bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (!regular || st.st_size <= 0 || mappedBase.load() != nullptr) {
+    // Directories fail, other files are read; an empty file maps nothing.
+    ::close(fd);
+    read_ = readWholeFile(name);
+    text_ = read_;
+    return;
+  }
+  auto size = static_cast<std::size_t>(st.st_size);
+  void* memory = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  ::close(fd);
+  if (memory == MAP_FAILED) {
+    read_ = readWholeFile(name);
+    text_ = read_;
+    return;
+  }
+  mapped_ = memory;
+  mappedSize_ = size;
+  mappedLength.store(size);
+  mappedBase.store(static_cast<char*>(memory));
+  struct sigaction action{};
+  action.sa_sigaction = replaceLostPages;
+  action.sa_flags = SA_SIGINFO;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGBUS, &action, &previousBusAction);
+  text_ = std::string_view(static_cast<const char*>(memory), size);
+}
+
+InputText::~InputText() {
+  if (mapped_ == nullptr) return;
+  ::sigaction(SIGBUS, &previousBusAction, nullptr);
+  mappedBase.store(nullptr);
+  mappedLength.store(0);
+  ::munmap(mapped_, mappedSize_);
 }
 
 OutputFile::~OutputFile() {

@@ -41,6 +41,27 @@ bool sameFile(const std::string& a, const std::string& b);
 // Reads the whole file into memory; raises a failure on error.
 std::string readWholeFile(const std::string& name);
 
+// The whole of an input file in memory, for reading once from start to end.
+// A regular file is mapped: its bytes are the page cache's own, so nothing
+// is copied and no fresh memory is cleared for them (which costs as much as
+// the rest of reading a large file). Any other file is read as by
+// readWholeFile. Should the file be cut short while it is mapped, the lost
+// bytes read as zeros instead of ending the program with a bus error.
+class InputText {
+ public:
+  explicit InputText(const std::string& name);
+  ~InputText();
+  InputText(const InputText&) = delete;
+  InputText& operator=(const InputText&) = delete;
+  std::string_view text() const { return text_; }
+
+ private:
+  std::string read_;  // a file that is not mapped
+  void* mapped_ = nullptr;
+  std::size_t mappedSize_ = 0;
+  std::string_view text_;
+};
+
 // An output text file. Lines end with CR LF. Writes are buffered; a failure
 // to write raises failure 61 for a full disk, else the errno value. The
 // destructor writes out what is buffered (ignoring errors), so whatever was

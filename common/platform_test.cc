@@ -99,6 +99,42 @@ TEST(Files, OutputLinesEndWithCrLfAndFailuresCarryErrno) {
             61);
 }
 
+// A regular file is mapped, anything else read; failures as for
+// readWholeFile. A file cut short while mapped reads zeros where its bytes
+// were lost.
+TEST(Files, InputText) {
+  std::string dir = scratch();
+  std::string name = dir + "/in.plt";
+  std::string content(3 * 4096 + 100, 'x');
+  for (std::size_t i = 0; i < content.size(); i += 7) content[i] = 'P';
+  { std::ofstream(name, std::ios::binary) << content; }
+  {
+    InputText input(name);
+    EXPECT_TRUE(input.text() == content);
+    ASSERT_EQ(::truncate(name.c_str(), 4096), 0);
+    EXPECT_EQ(input.text().substr(0, 4096), content.substr(0, 4096));
+    EXPECT_EQ(input.text().size(), content.size());
+    for (std::size_t i = 4096; i < content.size(); i += 1000) EXPECT_EQ(input.text()[i], '\0') << i;
+    // A second input while one is mapped is read.
+    InputText second(name);
+    EXPECT_EQ(second.text(), content.substr(0, 4096));
+  }
+  { std::ofstream(name, std::ios::binary | std::ios::trunc); }
+  EXPECT_EQ(InputText(name).text(), "");
+  EXPECT_EQ(InputText("/dev/null").text(), "");
+
+  auto failureOf = [](const std::string& missing) {
+    try {
+      InputText input(missing);
+    } catch (const Failure& f) {
+      return f.number;
+    }
+    return 0;
+  };
+  EXPECT_EQ(failureOf(dir + "/missing"), 2);
+  EXPECT_EQ(failureOf(dir), 21);
+}
+
 TEST(Files, MemoryOutput) {
   std::string sink;
   {

@@ -21,8 +21,8 @@ void convert(const ConverterSettings& settings, DrawingStore& store, Console& co
   state.turnLabels = settings.turnLabels;
 
   console.text("Reading " + settings.inputName);
-  std::string input = readWholeFile(settings.inputName);
-  interpretHpgl(input, state, store, console);
+  InputText input(settings.inputName);
+  interpretHpgl(input.text(), state, store, console);
   store.closePenChanges();
   console.lineBreak();
   if (state.zeroLengthCount > 0) {
