@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # vectrim at every size: whole runs on generated drawings (bench/
 # generate_lines.cc) of each size in SIZES, in each mode, with the best
-# wall time of REPEAT runs, the peak memory and the bytes per line beyond
-# the input's size. "x 32766" is the time over that of the same workload
+# wall time of REPEAT runs (from fork to exit, by bench/time_run), the peak
+# memory and the bytes per line beyond the input's size. "x 32766" is the time over that of the same workload
 # and mode at 32766 lines (linear growth to a million lines is 30.5); at
 # 32766 lines hp2xx -q -m hpgl reads and rewrites the same file in the
 # same run, and "/ hp2xx" is vectrim's time over hp2xx's.
@@ -19,6 +19,7 @@ cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build}
 VECTRIM=$(realpath "${VECTRIM:-$BUILD/vectrim/vectrim}")
 GENERATE=$(realpath "$BUILD/bench/generate_lines")
+TIME_RUN=$(realpath "${TIME_RUN:-$BUILD/bench/time_run}")
 SIZES=${SIZES:-"32766 1000000"}
 KINDS=${KINDS:-"random horizontal vertical chain doubles pens6 fan"}
 if [ -n "${MODES:-}" ]; then
@@ -29,6 +30,7 @@ fi
 
 [ -x "$VECTRIM" ] || { echo "no vectrim at $VECTRIM: build it first (make)" >&2; exit 1; }
 [ -x "$GENERATE" ] || { echo "no generator at $GENERATE: build it first (make)" >&2; exit 1; }
+[ -x "$TIME_RUN" ] || { echo "no time_run at $TIME_RUN: build it first (make)" >&2; exit 1; }
 HP2XX=$(command -v hp2xx || true)
 BASELINE=${BASELINE:+$(realpath "$BASELINE")}
 
@@ -36,40 +38,37 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
 cd "$work"
 
-# run_best N COMMAND...: the best wall time of N runs in ms (BEST) and the
-# largest peak resident set in KB (PEAK); the outputs are removed first.
+# run_best N COMMAND...: the best wall time of N runs in ms (BEST), timed
+# by bench/time_run from fork to exit like the other benchmarks, so that no
+# shell or timing program counts with the few milliseconds of a small run;
+# the outputs are removed first.
 run_best() {
-  local n=$1 k start end ms
+  local n=$1 seconds mb
   shift
-  BEST=""
-  PEAK=0
-  for ((k = 0; k < n; k++)); do
-    rm -f OUT.PLT OUT.HP
-    start=$EPOCHREALTIME
-    /usr/bin/time -f "%M" -o rss.txt "$@" < /dev/null > console.txt 2>&1 || true
-    end=$EPOCHREALTIME
-    ms=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.1f", (b - a) * 1000 }')
-    if [ -z "$BEST" ] || awk -v a="$ms" -v b="$BEST" 'BEGIN { exit !(a < b) }'; then BEST=$ms; fi
-    kb=$(tail -n 1 rss.txt)
-    if [ "$kb" -gt "$PEAK" ]; then PEAK=$kb; fi
-  done
+  read -r seconds mb < <("$TIME_RUN" "$n" -rm OUT.PLT -rm OUT.HP -- "$@")
+  BEST=$(awk -v s="$seconds" 'BEGIN { printf "%.1f", s * 1000 }')
+}
+
+# capture COMMAND...: one more run, untimed, for its console text
+# (console.txt) and its peak resident set in KB (PEAK).
+capture() {
+  rm -f OUT.PLT OUT.HP
+  /usr/bin/time -f "%M" -o rss.txt "$@" < /dev/null > console.txt 2>&1 || true
+  PEAK=$(tail -n 1 rss.txt)
 }
 
 # run_pair N OPTIONS...: this vectrim and the baseline in turn, N times
-# each; BEST, PEAK and CONSOLE as for run_best for this one, OLD_BEST for
-# the baseline.
+# each; BEST as for run_best for this one, OLD_BEST for the baseline.
 run_pair() {
-  local n=$1 k best="" peak=0 old=""
+  local n=$1 k best="" old=""
   shift
   for ((k = 0; k < n; k++)); do
     run_best 1 "$BASELINE" "$file" OUT.PLT "$@"
     if [ -z "$old" ] || awk -v a="$BEST" -v b="$old" 'BEGIN { exit !(a < b) }'; then old=$BEST; fi
     run_best 1 "$VECTRIM" "$file" OUT.PLT "$@"
     if [ -z "$best" ] || awk -v a="$BEST" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$BEST; fi
-    if [ "$PEAK" -gt "$peak" ]; then peak=$PEAK; fi
   done
   BEST=$best
-  PEAK=$peak
   OLD_BEST=$old
 }
 
@@ -102,6 +101,8 @@ for size in $SIZES; do
       else
         run_best "$repeat" "$VECTRIM" "$file" OUT.PLT $options
       fi
+      # shellcheck disable=SC2086
+      capture "$VECTRIM" "$file" OUT.PLT $options
       if ! grep -q "Seconds needed" console.txt; then
         echo "vectrim did not finish on $kind $size $mode:" >&2
         tail -5 console.txt >&2
