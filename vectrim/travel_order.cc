@@ -239,9 +239,10 @@ class EndGrid {
     const Point& q = points_[at(slots_[at(index)].point)];
     return PlotPoint{static_cast<double>(q.x), static_cast<double>(q.y)};
   }
-  // A point's items are those at firstIndex(point) up to endIndex(point).
-  int firstIndex(int point) const { return items_[at(point)].first; }
-  int endIndex(int point) const { return items_[at(point)].end; }
+  // A point's items are those at firstIndex(point) up to endIndex(point)
+  // (after settle(), followed by items taken for good).
+  int firstIndex(int point) const { return pointFirst_[at(point)]; }
+  int endIndex(int point) const { return pointFirst_[at(point) + 1]; }
   int aliveAt(int point) const { return points_[at(point)].alive; }
   int itemsAt(int point) const { return endIndex(point) - firstIndex(point); }
 
@@ -270,40 +271,42 @@ class EndGrid {
   void takeAllBack() {
     std::fill(taken_.begin(), taken_.end(), 0);
     for (std::size_t p = 0; p < points_.size(); ++p) {
-      points_[p].alive = items_[p].end - items_[p].first;
-      points_[p].cursor = items_[p].first;
+      points_[p].alive = pointFirst_[p + 1] - pointFirst_[p];
+      points_[p].cursor = pointFirst_[p];
     }
     countLevels();
   }
 
-  // The items taken now stay taken for good (reopen() gives back the
-  // others): their points, where every item is taken (the inner points of
-  // chains), are dropped from the cells, so that no search steps over
-  // them again; their items get point -1. Numbers of points change:
-  // `exitPoint` of the chain ends follows.
+  // The items taken now (the ends within chains) stay taken for good:
+  // where many points have only such items, the points are dropped from
+  // the cells, so that no search steps over them again. Their items get
+  // point -1 and join the range of the point before them, where the
+  // cursor steps over them as over any taken item. Numbers of points
+  // change: `exitPoint` of the chain ends follows.
   void settle() {
-    settled_.assign(taken_.begin(), taken_.end());
+    const int count = static_cast<int>(points_.size());
+    const auto dropped = std::count_if(points_.begin(), points_.end(), [](const Point& q) { return q.alive == 0; });
+    if (dropped < count / 16 + 1) return;
     int kept = 0, from = cells_[0].firstPoint;
     const int cellCount = static_cast<int>(cells_.size()) - 1;
-    if (std::none_of(points_.begin(), points_.end(), [](const Point& q) { return q.alive == 0; })) return;
     for (int c = 0; c < cellCount; ++c) {
       const int to = cells_[at(c) + 1].firstPoint;
       cells_[at(c)].firstPoint = kept;
       for (int point = from; point < to; ++point) {
-        if (points_[at(point)].alive == 0) {
-          for (int index = items_[at(point)].first; index < items_[at(point)].end; ++index) slots_[at(index)].point = -1;
-          continue;
-        }
+        const int first = pointFirst_[at(point)], end = pointFirst_[at(point) + 1];
+        const int number = points_[at(point)].alive == 0 ? -1 : kept;
+        for (int index = first; index < end; ++index) slots_[at(index)].point = number;
+        if (number < 0) continue;
         points_[at(kept)] = points_[at(point)];
-        items_[at(kept)] = items_[at(point)];
-        for (int index = items_[at(kept)].first; index < items_[at(kept)].end; ++index) slots_[at(index)].point = kept;
+        pointFirst_[at(kept)] = first;
         ++kept;
       }
       from = to;
     }
     cells_[at(cellCount)].firstPoint = kept;
+    pointFirst_[at(kept)] = size();
     points_.resize(at(kept));
-    items_.resize(at(kept));
+    pointFirst_.resize(at(kept) + 1);
     for (int index = 0; index < size(); ++index) {
       ChainEnd& end = slots_[at(index)].end;
       if (end.kind == ChainEnd::kStart || end.kind == ChainEnd::kEnd) end.exitPoint = slots_[at(end.link)].point;
@@ -315,14 +318,14 @@ class EndGrid {
     }
   }
 
-  // Gives back every item that was not taken when settled.
+  // Gives back every chain end: every item but the ends within chains.
   void reopen() {
-    std::copy(settled_.begin(), settled_.end(), taken_.begin());
+    for (int index = 0; index < size(); ++index) taken_[at(index)] = slots_[at(index)].end.kind == ChainEnd::kNone;
     for (std::size_t p = 0; p < points_.size(); ++p) {
       Point& q = points_[p];
       q.alive = 0;
-      q.cursor = items_[p].end;
-      for (int index = items_[p].end - 1; index >= items_[p].first; --index) {
+      q.cursor = pointFirst_[p + 1];
+      for (int index = pointFirst_[p + 1] - 1; index >= pointFirst_[p]; --index) {
         if (taken_[at(index)]) continue;
         ++q.alive;
         q.cursor = index;
@@ -364,6 +367,7 @@ class EndGrid {
   struct Near {
     double squared;
     int index;
+    float x, y;  // its place
     bool operator<(const Near& other) const {
       return squared < other.squared || (squared == other.squared && index < other.index);
     }
@@ -386,9 +390,10 @@ class EndGrid {
     auto bound = [&] { return out.size < k ? kInfinity : out.items[k - 1].squared; };
     auto visit = [&](int point) {
       const double d = squaredDistanceTo(p, point);
-      for (int index = firstAlive(point); index < items_[at(point)].end; ++index) {
+      const Point& q = points_[at(point)];
+      for (int index = firstAlive(point); index < pointFirst_[at(point) + 1]; ++index) {
         if (taken_[at(index)]) continue;
-        const Near candidate{d, index};
+        const Near candidate{d, index, q.x, q.y};
         // The point's later items have higher indexes.
         if (out.size == k && !(candidate < out.items[k - 1])) break;
         std::size_t place = out.size < k ? out.size++ : k - 1;
@@ -571,7 +576,7 @@ class EndGrid {
     taken_.resize(at(n));
     indexOf_.resize(at(n));
     points_.reserve(at(n));
-    items_.reserve(at(n));
+    pointFirst_.reserve(at(n) + 1);
     cells_.resize(at(cellCount) + 1);
     for (int c = 0; c < cellCount; ++c) {
       const auto first = placed.begin() + cellFirst[at(c)], last = placed.begin() + cellFirst[at(c) + 1];
@@ -589,20 +594,19 @@ class EndGrid {
       for (auto i = first; i < last; ++i) {
         const int index = static_cast<int>(i - placed.begin());
         if (i == first || i->x != (i - 1)->x || i->y != (i - 1)->y) {
-          if (!items_.empty()) items_.back().end = index;
           points_.push_back(Point{i->x, i->y, 0, 0, c});
-          items_.push_back(ItemRange{index, index});
+          pointFirst_.push_back(index);
         }
         slots_[at(index)].point = static_cast<int>(points_.size()) - 1;
         indexOf_[at(i->item)] = index;
       }
     }
     cells_[at(cellCount)].firstPoint = static_cast<int>(points_.size());
-    if (!items_.empty()) items_.back().end = n;
+    pointFirst_.push_back(n);
     partner_.assign(at(n), -1);
-    for (const ItemRange& range : items_) {
-      const int first = range.first;
-      if (range.end - first != 2) continue;
+    for (std::size_t point = 0; point + 1 < pointFirst_.size(); ++point) {
+      const int first = pointFirst_[point];
+      if (pointFirst_[point + 1] - first != 2) continue;
       const int a = placed[at(first)].item, b = placed[at(first) + 1].item;
       partner_[at(a)] = b;
       partner_[at(b)] = a;
@@ -701,24 +705,25 @@ class EndGrid {
 
   template <typename Visit, typename Bound>
   void scan(std::size_t l, int gx, int gy, double px, double py, Visit& visit, Bound& bound) {
-    if (l == 0) {
-      // The box first: a cell out of reach is not read at all.
-      if (boxSquared(px, py, gx, gx + 1, gy, gy + 1) > bound()) {
-        ++work_;
-        return;
-      }
-      visitCell(gx, gy, visit);  // which counts the cell's work
-      return;
-    }
+    // Counts first, then the box: an empty cell or block costs one read,
+    // and before anything is found every box is within reach.
     ++work_;
     if (countAt(l, gx, gy) == 0) return;
+    if (l == 0) {
+      const double reach = bound();
+      if (reach < kInfinity && boxSquared(px, py, gx, gx + 1, gy, gy + 1) > reach) return;
+      visitCell(gx, gy, visit);
+      return;
+    }
     const Level& below = levels_[l - 1];
     const int shift = 3 * static_cast<int>(l - 1);
     const int xEnd = std::min(below.columns, (gx + 1) * 8), yEnd = std::min(below.rows, (gy + 1) * 8);
     for (int y = gy * 8; y < yEnd; ++y) {
       for (int x = gx * 8; x < xEnd; ++x) {
         if (countAt(l - 1, x, y) == 0) continue;
-        if (boxSquared(px, py, x << shift, (x + 1) << shift, y << shift, (y + 1) << shift) > bound()) continue;
+        const double reach = bound();
+        if (reach < kInfinity && boxSquared(px, py, x << shift, (x + 1) << shift, y << shift, (y + 1) << shift) > reach)
+          continue;
         scan(l - 1, x, y, px, py, visit, bound);
       }
     }
@@ -738,11 +743,7 @@ class EndGrid {
   WorkVector<int> indexOf_;  // by item
   // By point, cell by cell:
   WorkVector<Point> points_;
-  struct ItemRange {
-    int first, end;
-  };
-  WorkVector<ItemRange> items_;
-  WorkVector<std::uint8_t> settled_;  // by index: taken_ when settled
+  WorkVector<int> pointFirst_;  // its first index; one more at the end
   WorkVector<Cell> cells_;
   std::vector<Level> levels_;
   std::int64_t work_ = 0;
@@ -972,7 +973,7 @@ void improveOrder(EndGrid& grid, PlotPoint start, WorkVector<OrderedLine>& order
         ++spent;
         const std::size_t j = at(placeOf[at(grid.end(candidate.index).chain)]);
         // The end must be the exit of its chain as it is drawn now.
-        if (j < i || !(grid.location(candidate.index) == exit(j))) continue;
+        if (j < i || !(PlotPoint{candidate.x, candidate.y} == exit(j))) continue;
         const double before = into + (j + 1 < m ? moveCost(distance(exit(j), entry(j + 1))) : 0.0);
         const double after = moveCost(std::sqrt(candidate.squared)) +
                              (j + 1 < m ? moveCost(distance(entry(i), entry(j + 1))) : 0.0);

@@ -140,7 +140,12 @@ void writeOrderedLines(const LineTable& table, const std::vector<OrderedLine>& o
   // run through its point it would be no dot when the file is read again.
   bool running = false;
   bool afterDot = false;
-  for (const OrderedLine& line : order) {
+  // The order reads the table at random: the records of the lines a few
+  // places ahead come in while a line is written.
+  constexpr std::size_t kAhead = 8;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (k + kAhead < order.size()) __builtin_prefetch(&table[order[k + kAhead].slot]);
+    const OrderedLine& line = order[k];
     const LineRecord& r = table[line.slot];
     const PlotPoint from = entryPoint(r, line.reversed);
     const bool dot = r.x1 == r.x2 && r.y1 == r.y2;
