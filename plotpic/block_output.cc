@@ -1,10 +1,17 @@
 // The vector section made by several threads: see block_output.h.
 //
-// A thread takes a free buffer before it takes the next block number, so
-// the lowest block not yet written always has a buffer (or is not taken
-// yet, and a buffer will come free): the writer never waits for a block
-// that cannot be made. The writer keeps at most one buffer back, the one
-// whose tail waits for the next block.
+// The calling thread is the writer. Helper threads make blocks ahead of it;
+// the writer makes a block itself when nobody has taken it yet, and also
+// when the helper that took it is late (on a busy machine a thread can be
+// kept off its core for milliseconds): the block is then made twice, and
+// the first copy done is written. So the writer never waits for a thread
+// to be woken or scheduled, and without helpers it makes and writes every
+// block in turn.
+//
+// A helper takes a free buffer before it takes the next block number, so
+// the lowest block not yet written always has a buffer or is not taken yet.
+// The writer keeps at most one buffer back, the one whose tail waits for
+// the next block.
 #include "plotpic/block_output.h"
 
 #include <algorithm>
@@ -38,8 +45,9 @@ namespace {
 // Writes end where the file reaches a multiple of this.
 constexpr std::size_t kPieceSize = std::size_t{1} << 18;
 
-// The longest wait for a block in which the writer stays awake.
-constexpr double kAwakeSeconds = 0.002;
+// The writer makes a block taken by a helper itself after waiting for it
+// as long as making one took it, but not before this.
+constexpr double kLeastPatience = 0.00005;
 
 // A hint to the core that this is a wait loop.
 inline void pause() {
@@ -48,9 +56,10 @@ inline void pause() {
 #endif
 }
 
-// A block's state: being made, made, or lost to a failure (its own or one
-// before it).
-enum : std::uint32_t { kPending = 0, kMade = 1, kLost = 2 };
+// A block's state: being made, made by a helper, made by the writer
+// itself (the helper's copy is dropped), or lost to a failure (its own or
+// one before it).
+enum : std::uint32_t { kPending = 0, kMade = 1, kMadeByWriter = 2, kLost = 3 };
 
 struct Slot {
   std::atomic<std::uint32_t> state{kPending};
@@ -62,58 +71,44 @@ class BlockRun {
  public:
   BlockRun(OutputFile& out, std::string_view head, std::size_t blocks, std::size_t bufferSize, unsigned makers,
            const MakeBlock& make, const BlockWritten& written)
-      : out_(out), head_(head), blocks_(blocks), bufferSize_(bufferSize), make_(make), written_(written),
-        slots_(std::make_unique<Slot[]>(blocks)), awake_(std::thread::hardware_concurrency() > makers),
-        poolSize_(std::max(makers, 1u) + 3), offset_(head.size()) {
+      : out_(out), head_(head), blocks_(blocks), make_(make), written_(written),
+        slots_(std::make_unique<Slot[]>(blocks)), poolSize_(std::max(makers, 1u) + 3), offset_(head.size()) {
     // The buffers lie side by side; their pages are made as they are first
     // written to.
-    arena_.reset(static_cast<char*>(std::malloc(poolSize_ * bufferSize_)));
+    arena_.reset(static_cast<char*>(std::malloc(poolSize_ * bufferSize)));
     if (arena_ == nullptr) throw std::bad_alloc();
     for (std::size_t k = 0; k < poolSize_; ++k) {
-      pool_.push_back(std::make_unique<TextBuffer>(arena_.get() + k * bufferSize_, bufferSize_));
+      pool_.push_back(std::make_unique<TextBuffer>(arena_.get() + k * bufferSize, bufferSize));
     }
     // Taken from the back: the first buffers first.
     for (std::size_t k = poolSize_; k > 0; --k) free_.push_back(pool_[k - 1].get());
   }
 
   void run(unsigned makers) {
-    std::thread writer;
-    try {
-      writer = std::thread([this] { writeAll(); });
-    } catch (...) {
-      // No second thread: each block is written as soon as it is made.
+    std::vector<std::thread> helpers;
+    for (unsigned k = 1; k < makers && k < blocks_; ++k) {
+      try {
+        helpers.emplace_back([this] { makeBlocks(); });
+      } catch (...) {
+        break;  // fewer helpers, or none
+      }
     }
     try {
-      if (writer.joinable()) {
-        startHelpers(makers);
-        makeBlocks(true);
-      } else {
-        writeInTurn();
-      }
+      writeAll();
     } catch (...) {
       fail(std::current_exception(), 0);
     }
-    if (writer.joinable()) writer.join();
-    for (std::thread& helper : helpers_) helper.join();
-    reportWritten();
+    for (std::thread& helper : helpers) helper.join();
     if (failure_) std::rethrow_exception(failure_);
   }
 
  private:
-  void startHelpers(unsigned makers) {
-    for (unsigned k = 1; k < makers && k < blocks_; ++k) {
-      try {
-        helpers_.emplace_back([this] { makeBlocks(false); });
-      } catch (...) {
-        break;
-      }
-    }
-  }
-
-  TextBuffer* acquire() {
+  // A free buffer; nullptr once a failure has ended the series, or at once
+  // when `wait` is false and none is free.
+  TextBuffer* acquire(bool wait) {
     std::unique_lock<std::mutex> lock(poolMutex_);
-    freed_.wait(lock, [this] { return !free_.empty() || failed_.load(); });
-    if (failed_.load()) return nullptr;
+    if (wait) freed_.wait(lock, [this] { return !free_.empty() || failed_.load(); });
+    if (failed_.load() || free_.empty()) return nullptr;
     TextBuffer* buffer = free_.back();
     free_.pop_back();
     return buffer;
@@ -128,72 +123,92 @@ class BlockRun {
     freed_.notify_one();
   }
 
-  // Makes one block into a free buffer; false when there is none left to
-  // make (or a failure ended the series).
-  bool makeOne(std::size_t& block) {
-    TextBuffer* buffer = acquire();
-    if (buffer == nullptr) return false;
-    block = next_.fetch_add(1);
-    if (block >= blocks_) {
-      release(buffer);
-      return false;
-    }
-    Slot& slot = slots_[block];
-    slot.buffer = buffer;
-    try {
-      slot.size = static_cast<std::size_t>(make_(block, *buffer) - buffer->begin());
-      slot.state.store(kMade, std::memory_order_release);
-    } catch (...) {
-      fail(std::current_exception(), block);
-      slot.state.store(kLost, std::memory_order_release);
-    }
-    slot.state.notify_all();
-    return true;
-  }
-
-  void makeBlocks(bool ownThread) {
-    for (std::size_t block; makeOne(block);) {
-      if (ownThread) reportWritten();
-    }
-  }
-
-  // Waits until the block's state is no longer kPending. Blocks follow
-  // one another within a fraction of a millisecond: the writer waits for
-  // them awake, as a thread put to sleep may take as long to wake up again
-  // (the core it ran on may be idle and in a sleeping state by then).
-  // On a machine with no core to spare, it sleeps at once.
-  void awaitMade(Slot& slot) const {
-    double start = 0;
-    for (unsigned spins = 1; slot.state.load(std::memory_order_acquire) == kPending; ++spins) {
-      if (!awake_) {
-        slot.state.wait(kPending, std::memory_order_acquire);
-      } else if (spins % 1024 != 0) {
-        pause();
-        continue;
+  // A helper thread: blocks in the order they are taken, until none is
+  // left to take.
+  void makeBlocks() {
+    for (;;) {
+      TextBuffer* buffer = acquire(true);
+      if (buffer == nullptr) return;
+      std::size_t block = next_.fetch_add(1);
+      if (block >= blocks_) {
+        release(buffer);
+        return;
       }
-      double now = monotonicSeconds();
-      if (start == 0) start = now;
-      if (now - start > kAwakeSeconds) {
-        slot.state.wait(kPending, std::memory_order_acquire);
+      Slot& slot = slots_[block];
+      std::uint32_t expected = kPending;
+      try {
+        char* end = make_(block, *buffer);
+        slot.buffer = buffer;
+        slot.size = static_cast<std::size_t>(end - buffer->begin());
+        // The writer may have made the block itself meanwhile.
+        if (!slot.state.compare_exchange_strong(expected, kMade, std::memory_order_acq_rel)) release(buffer);
+      } catch (...) {
+        if (slot.state.compare_exchange_strong(expected, kLost, std::memory_order_acq_rel)) {
+          fail(std::current_exception(), block);
+        } else {
+          release(buffer);
+        }
       }
     }
   }
 
-  // The writer thread: every block in order.
+  // Every block in order: made here when nobody else has it ready in time.
   void writeAll() {
+    double makeSeconds = 0;
     for (std::size_t block = 0; block < blocks_; ++block) {
       Slot& slot = slots_[block];
-      awaitMade(slot);
-      if (!writeBlock(block)) return;
-    }
-    writeTail();
-  }
-
-  // Without a writer thread: make a block, write it, and so on.
-  void writeInTurn() {
-    for (std::size_t block; makeOne(block);) {
-      if (!writeBlock(block)) return;
-      reportWritten();
+      TextBuffer* own = nullptr;
+      std::size_t ownSize = 0;
+      double waitStart = 0;
+      for (unsigned spins = 1; slot.state.load(std::memory_order_acquire) == kPending; ++spins) {
+        bool untaken = next_.load() <= block;
+        if (!untaken) {
+          // A helper has it: wait awake for a while.
+          if (spins % 256 != 0) {
+            pause();
+            continue;
+          }
+          double now = monotonicSeconds();
+          if (waitStart == 0) waitStart = now;
+          if (now - waitStart < std::max(makeSeconds, kLeastPatience)) continue;
+        }
+        TextBuffer* buffer = acquire(false);
+        if (buffer == nullptr) {
+          if (failed_.load()) return;
+          continue;  // every buffer busy: the helper's copy comes first
+        }
+        // Untaken blocks before this one are written, so the next one to
+        // take is this one.
+        if (untaken) {
+          std::size_t expected = block;
+          next_.compare_exchange_strong(expected, block + 1);
+        }
+        double start = monotonicSeconds();
+        char* end;
+        try {
+          end = make_(block, *buffer);
+        } catch (...) {
+          fail(std::current_exception(), block);
+          return;
+        }
+        makeSeconds = monotonicSeconds() - start;
+        std::uint32_t expected = kPending;
+        if (slot.state.compare_exchange_strong(expected, kMadeByWriter, std::memory_order_acq_rel)) {
+          own = buffer;
+          ownSize = static_cast<std::size_t>(end - buffer->begin());
+        } else {
+          release(buffer);
+        }
+        break;
+      }
+      std::uint32_t state = slot.state.load(std::memory_order_acquire);
+      if (state == kLost) return;
+      if (state == kMade) {
+        own = slot.buffer;
+        ownSize = slot.size;
+      }
+      if (!writeBlock(block, own, ownSize)) return;
+      written_(block);
     }
     writeTail();
   }
@@ -202,10 +217,8 @@ class BlockRun {
   // kPieceSize in it; its tail waits. A block that reaches no multiple is
   // written whole with what waits, so that the writer never keeps more than
   // one buffer back. False when the series has ended.
-  bool writeBlock(std::size_t block) {
-    Slot& slot = slots_[block];
-    if (slot.state.load(std::memory_order_acquire) != kMade) return false;
-    std::string_view text(slot.buffer->begin(), slot.size);
+  bool writeBlock(std::size_t block, TextBuffer* buffer, std::size_t size) {
+    std::string_view text(buffer->begin(), size);
     std::uint64_t start = offset_;
     offset_ += text.size();
     std::uint64_t boundary = offset_ / kPieceSize * kPieceSize;
@@ -215,7 +228,6 @@ class BlockRun {
       out_.writeParts(parts);
     } catch (...) {
       fail(std::current_exception(), block);
-      release(slot.buffer);
       return false;
     }
     head_ = {};
@@ -223,11 +235,10 @@ class BlockRun {
     held_ = nullptr;
     tail_ = text.substr(cut);
     if (tail_.empty()) {
-      release(slot.buffer);
+      release(buffer);
     } else {
-      held_ = slot.buffer;
+      held_ = buffer;
     }
-    writtenCount_.store(block + 1, std::memory_order_release);
     return true;
   }
 
@@ -242,15 +253,8 @@ class BlockRun {
     held_ = nullptr;
   }
 
-  // The written blocks not reported yet, on run's thread.
-  void reportWritten() {
-    std::size_t written = writtenCount_.load(std::memory_order_acquire);
-    while (reported_ < written) written_(reported_++);
-  }
-
   // Keeps the failure of the earliest block and ends the series: the blocks
-  // nobody has taken yet are lost, and threads waiting for a buffer or a
-  // block wake up.
+  // nobody has taken yet are lost, and helpers waiting for a buffer wake up.
   void fail(std::exception_ptr failure, std::size_t block) {
     {
       std::lock_guard<std::mutex> lock(failureMutex_);
@@ -259,11 +263,7 @@ class BlockRun {
         failureBlock_ = block;
       }
     }
-    std::size_t untaken = std::min(next_.exchange(blocks_), blocks_);
-    for (std::size_t k = untaken; k < blocks_; ++k) {
-      slots_[k].state.store(kLost, std::memory_order_release);
-      slots_[k].state.notify_all();
-    }
+    next_.store(blocks_);
     {
       std::lock_guard<std::mutex> lock(poolMutex_);
       failed_.store(true);
@@ -274,40 +274,32 @@ class BlockRun {
   OutputFile& out_;
   std::string_view head_;
   const std::size_t blocks_;
-  const std::size_t bufferSize_;
   const MakeBlock& make_;
   const BlockWritten& written_;
   std::unique_ptr<Slot[]> slots_;
-  // Whether the writer may wait for a block awake: the machine has a core
-  // for it besides the makers.
-  const bool awake_;
 
   // The buffers.
   const std::size_t poolSize_;
-  std::mutex poolMutex_;
-  std::condition_variable freed_;
   struct Free {
     void operator()(char* p) const { std::free(p); }
   };
   std::unique_ptr<char[], Free> arena_;
   std::vector<std::unique_ptr<TextBuffer>> pool_;
+  std::mutex poolMutex_;
+  std::condition_variable freed_;
   std::vector<TextBuffer*> free_;
-  std::vector<std::thread> helpers_;
 
   alignas(64) std::atomic<std::size_t> next_{0};
-  alignas(64) std::atomic<std::size_t> writtenCount_{0};
   std::atomic<bool> failed_{false};
   std::mutex failureMutex_;
   std::exception_ptr failure_;
   std::size_t failureBlock_ = std::numeric_limits<std::size_t>::max();
 
-  // The writer's: the file offset after what has been handed to it, the
-  // text that waits for the next block and the buffer it lies in.
+  // The writer's: the file offset after what it has written or holds back,
+  // the text that waits for the next block and the buffer it lies in.
   alignas(64) std::uint64_t offset_;
   std::string_view tail_;
   TextBuffer* held_ = nullptr;
-  // run's thread's: blocks reported as written.
-  std::size_t reported_ = 0;
 };
 
 }  // namespace

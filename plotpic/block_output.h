@@ -1,16 +1,17 @@
-// The vector section of a large picture, made by several threads and written
-// by one. The text is cut into numbered blocks that can be made
-// independently; threads take the blocks in turn, each making one into a
-// buffer of a small pool, and a writer thread writes them to the file in
-// block order. Each write ends where the file reaches a multiple of
-// kPieceSize (the tail of a block waits for the next one): the kernel takes
-// such writes into large page-cache pieces, at a fraction of the cost of
-// writes that fall across them.
+// The vector section of a large picture, made by several threads and
+// written in order. The text is cut into numbered blocks that can be made
+// independently; helper threads make blocks ahead into buffers of a small
+// pool, and the calling thread writes them to the file in block order,
+// making those itself that no helper has ready in time (a block may then be
+// made twice; the copies are the same). Each write ends where the file
+// reaches a multiple of kPieceSize (the tail of a block waits for the next
+// one): the kernel takes such writes into large page-cache pieces, at a
+// fraction of the cost of writes that fall across them.
 //
 // Where the file stands when a write fails would depend on the threads, so
 // this is for files that surely have room for the picture (roomForWriting).
 // A failure, of a write or of making a block, ends the series; it is raised
-// by run once every thread has stopped.
+// by writeBlocks once every helper has stopped.
 #pragma once
 
 #include <cstddef>
@@ -43,15 +44,17 @@ class TextBuffer {
 
 // make(block, buffer) writes the text of block number `block` into the
 // buffer from its begin() on and returns its end; it runs on any of the
-// threads, several at once. written(block) runs on run's own thread, once
-// for each block that has reached the file, in block order.
+// threads, several at once (also for the same block). written(block) runs
+// on the calling thread, once for each block that has reached the file, in
+// block order.
 using MakeBlock = std::function<char*(std::size_t block, TextBuffer& buffer)>;
 using BlockWritten = std::function<void(std::size_t block)>;
 
 // Writes `head` and then the text of blocks 0 to blocks - 1 to `out`, whose
 // file is at offset 0 and holds nothing buffered. `bufferSize` is the first
-// size of each buffer (a block's usual text; more grows it); `makers` the number of threads that make blocks, run's
-// own thread included (fewer where the system gives fewer threads).
+// size of each buffer (a block's usual text; more grows it); `makers` the
+// number of threads that make blocks, the calling thread included (fewer
+// where the system gives fewer threads).
 void writeBlocks(OutputFile& out, std::string_view head, std::size_t blocks, std::size_t bufferSize,
                  unsigned makers, const MakeBlock& make, const BlockWritten& written);
 

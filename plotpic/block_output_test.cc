@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/failure.h"
@@ -66,6 +69,30 @@ TEST(WriteBlocks, InOrderWithAnyNumberOfMakers) {
     ASSERT_EQ(reported.size(), blocks);
     for (std::size_t k = 0; k < blocks; ++k) EXPECT_EQ(reported[k], k);
   }
+  std::remove(name.c_str());
+}
+
+// A helper that is late with its block (here: asleep) does not hold the
+// writer up; the writer makes that block itself, and the file is the same.
+TEST(WriteBlocks, TheWriterMakesTheBlocksOfLateHelpers) {
+  std::string name = ::testing::TempDir() + "plotpic_blocks_late.pic";
+  const std::size_t blocks = 12;
+  std::string expected = "head\r\n";
+  for (std::size_t k = 0; k < blocks; ++k) expected += blockText(k);
+  const std::thread::id writer = std::this_thread::get_id();
+  std::atomic<int> late = 0;
+  auto sleepy = [&](std::size_t block, TextBuffer& buffer) {
+    if (std::this_thread::get_id() != writer && block % 3 == 1) {
+      ++late;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return put(block, buffer);
+  };
+  {
+    OutputFile out(name, OutputFile::Mode::kCreate);
+    writeBlocks(out, "head\r\n", blocks, 1000, 4, sleepy, [](std::size_t) {});
+  }
+  EXPECT_TRUE(fileText(name) == expected);
   std::remove(name.c_str());
 }
 

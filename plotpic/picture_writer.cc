@@ -3,6 +3,7 @@
 #include "plotpic/picture_writer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -34,11 +35,11 @@ constexpr std::size_t kPrefetchDistance = 512;
 constexpr std::size_t kThreadedVectors = 16384;
 
 // A large picture that surely fits its file is made in blocks of this many
-// vectors (about 225 KB of text), by this many threads, in buffers that
-// start with this much room per vector (a line of larger numbers grows
-// them).
+// vectors (about 225 KB of text), by this many threads (the writer among
+// them), in buffers that start with this much room per vector (a line of
+// larger numbers grows them).
 constexpr long kBlockVectors = 4096;
-constexpr unsigned kBlockMakers = 3;
+constexpr unsigned kBlockMakers = 4;
 constexpr std::size_t kUsualEmlineText = 80;
 
 void writeThickness(OutputFile& out, const ConverterSettings& settings, int pen) {
@@ -273,12 +274,13 @@ std::size_t writeVectorBlocks(const DrawingStore& store, const PictureGeometry& 
     at.vector = first;
     starts.push_back(at);
   }
-  std::size_t fills = 0;
+  // (The last block may be made twice at once, block_output.h.)
+  std::atomic<std::size_t> fills = 0;
   auto make = [&](std::size_t block, TextBuffer& buffer) {
     long end = std::min(stop, starts[block].vector + kBlockVectors);
     BlockSink sink(buffer, settings, geometry);
     std::size_t written = writeVectors(store, geometry, starts[block], end, end == stop, sink);
-    if (end == stop) fills = written;
+    if (end == stop) fills.store(written);
     return sink.end();
   };
   // The progress dots of the vectors before number v.
@@ -290,7 +292,7 @@ std::size_t writeVectorBlocks(const DrawingStore& store, const PictureGeometry& 
   };
   writeBlocks(out, head, starts.size(), static_cast<std::size_t>(kBlockVectors) * kUsualEmlineText, kBlockMakers, make,
               written);
-  return fills;
+  return fills.load();
 }
 
 }  // namespace
