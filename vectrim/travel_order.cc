@@ -388,7 +388,8 @@ class EndGrid {
     k = std::min(k, kMostNear);
     if (k == 0) return;
     auto bound = [&] { return out.size < k ? kInfinity : out.items[k - 1].squared; };
-    auto visit = [&](int point) {
+    // Called for every point looked at: kept inline in the cell loop.
+    auto visit = [&](int point) __attribute__((always_inline)) {
       const double d = squaredDistanceTo(p, point);
       const Point& q = points_[at(point)];
       for (int index = firstAlive(point); index < pointFirst_[at(point) + 1]; ++index) {
@@ -1011,15 +1012,17 @@ void improveOrder(EndGrid& grid, PlotPoint start, WorkVector<OrderedLine>& order
 
 std::vector<OrderedLine> travelOrder(const LineTable& table, PlotPoint start, bool reversible) {
   if (table.count <= 0) return {};
-  // The order's tables take about 250 bytes per line. Beyond some 60,000
-  // lines the huge pages were measured slower than the heap, not faster
-  // (a million lines: 2.3 s against 1.9 s), and an arena, which keeps what
-  // its tables gave back, then only costs memory: the heap serves them.
-  // Below some 4,000 lines the heap serves them too: it hands the same
-  // memory to pass after pass without new faults, where each arena would
-  // clear a fresh 2 MB page (a drawing of 400 sections of 10 lines took
-  // 36 ms instead of 11).
-  constexpr std::size_t kLeastForArena = std::size_t{1} << 20, kMostForArena = std::size_t{16} << 20;
+  // The order's tables take about 250 bytes per line. Beyond some 16,000
+  // lines the heap serves them: a run of that size has its heap prepared
+  // for huge pages and kept (prepareHeap), and there an arena was measured
+  // no faster at 32766 lines, slower at 20,000 (13.7 ms against 12.6) and
+  // 3.5 MB larger; at a million lines the huge pages were slower than the
+  // heap (2.3 s against 1.9 s). Below some 4,000 lines the heap serves them
+  // too: it hands the same memory to pass after pass without new faults,
+  // where each arena would clear a fresh 2 MB page (a drawing of 400
+  // sections of 10 lines took 36 ms instead of 11). Between them the
+  // arena's few faults of 2 MB win (14,000 lines: 9.9 ms against 11.3).
+  constexpr std::size_t kLeastForArena = std::size_t{1} << 20, kMostForArena = std::size_t{4} << 20;
   const std::size_t expected = 250 * static_cast<std::size_t>(table.count);
   Arena arena(expected);
   struct Current {
