@@ -1,11 +1,13 @@
 // The floor of plotpic's benchmark: what a run costs that only reads its
-// input and writes as many bytes as plotpic wrote, in one process. It reads
-// the whole input straight into a string of the file's size and writes the
-// output in pieces of 128 KiB, as plotpic does, so that the time left over
-// in plotpic's run is the converting.
+// input and writes as many bytes as plotpic wrote, in one process, the way
+// plotpic reads and writes a large picture: the input is mapped (and every
+// cache line of it read once), the output written in pieces of 256 KiB
+// that end on multiples of 256 KiB in the file. The time left over in
+// plotpic's run is then the converting.
 //
 //   io_floor INPUT OUTPUT BYTES
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,28 +37,25 @@ int main(int argc, char** argv) {
 
   int in = ::open(inputName, O_RDONLY | O_CLOEXEC);
   if (in < 0) fail("cannot open", inputName);
-  std::string content;
   struct stat st;
   std::size_t size = ::fstat(in, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
-  content.resize(size + 1);
-  std::size_t used = 0;
-  for (;;) {
-    if (used == content.size()) content.resize(content.size() + (1 << 16));
-    ssize_t got = ::read(in, content.data() + used, content.size() - used);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) fail("cannot read", inputName);
-    if (got == 0) break;
-    used += static_cast<std::size_t>(got);
+  const char* content = "";
+  if (size > 0) {
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, in, 0);
+    if (mapped == MAP_FAILED) fail("cannot map", inputName);
+    content = static_cast<const char*>(mapped);
   }
-  content.resize(used);
   ::close(in);
+  // Read as plotpic reads: every byte is looked at, here one per cache line.
+  unsigned sum = 0;
+  for (std::size_t i = 0; i < size; i += 64) sum += static_cast<unsigned char>(content[i]);
 
   int out = ::open(outputName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (out < 0) fail("cannot create", outputName);
   // The piece is filled from the input, so that the written pages are not
   // all one byte (nothing below the file system may treat zeros apart).
-  std::string piece(std::size_t{1} << 17, ' ');
-  for (std::size_t i = 0; i < piece.size() && !content.empty(); ++i) piece[i] = content[i % content.size()];
+  std::string piece(std::size_t{1} << 18, static_cast<char>(' ' + sum % 64));
+  for (std::size_t i = 0; i < piece.size() && size > 0; ++i) piece[i] = content[i % size];
   while (bytes > 0) {
     std::size_t n = bytes < piece.size() ? static_cast<std::size_t>(bytes) : piece.size();
     ssize_t put = ::write(out, piece.data(), n);
