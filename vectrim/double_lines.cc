@@ -58,7 +58,7 @@ int eliminateDoubleLines(LineTable& table, float angleThreshold, Console& consol
     // Lines of two line types draw differently: neither covers the other.
     auto qualifies = [&](int j) {
       const LineRecord& B = table[j];
-      if (B.lineType != A.lineType) return false;
+      if (!live(j) || B.lineType != A.lineType) return false;
       return (sameStart(A, B) && sameEnd(A, B)) ||
              gradientsClose(gA, gradient[static_cast<std::size_t>(j)], angleThreshold);
     };
@@ -75,8 +75,12 @@ int eliminateDoubleLines(LineTable& table, float angleThreshold, Console& consol
       // The longer line survives in slot i, with its own pen.
       table.swapLines(i, j);
     }
+    // The search turns a removed line down itself; taking it out of the
+    // index costs more (a search of a long list for its entry, on a fan of
+    // rays) than passing over it, except in the gradient order of long
+    // lists searched by blocks, which pass() keeps clean.
     markList[static_cast<std::size_t>(j)] = 0;
-    index.remove(j);
+    index.pass(j);
     ++doubles;
   }
 
