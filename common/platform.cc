@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 
@@ -414,6 +415,30 @@ void prepareHeap(std::size_t bytes) {
 #else
   (void)bytes;
 #endif
+}
+
+void* mapHugePages(std::size_t bytes) {
+  if (bytes > SIZE_MAX - kHugePageBytes) return nullptr;
+  // Mapped with a huge page to spare, and cut to the aligned part.
+  void* mapped = ::mmap(nullptr, bytes + kHugePageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+  const std::uintptr_t aligned = (start + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+  if (aligned > start) ::munmap(mapped, aligned - start);
+  const std::uintptr_t tail = start + kHugePageBytes - (aligned - start);
+  ::munmap(reinterpret_cast<void*>(aligned + bytes), tail - start);
+  void* memory = reinterpret_cast<void*>(aligned);
+  ::madvise(memory, bytes, MADV_HUGEPAGE);
+  return memory;
+}
+
+void releaseHugePages(void* memory, std::size_t bytes) { ::munmap(memory, bytes); }
+
+void offerHugePages(void* memory, std::size_t bytes) {
+  const auto start = reinterpret_cast<std::uintptr_t>(memory);
+  const std::uintptr_t first = (start + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+  const std::uintptr_t end = (start + bytes) / kHugePageBytes * kHugePageBytes;
+  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
 
 double monotonicSeconds() {

@@ -160,6 +160,19 @@ void* allocateHugePageBlock(std::size_t bytes);
 // alone, or a C library without such controls, keeps the usual rules.
 void prepareHeap(std::size_t bytes);
 
+// `bytes` (a multiple of kHugePageBytes) of fresh memory mapped on its
+// own, aligned to a huge page and offered for huge pages; give it back with
+// releaseHugePages and the same size. Unlike a block from the heap, it
+// leaves the process at once when released. nullptr when memory is
+// exhausted.
+void* mapHugePages(std::size_t bytes);
+void releaseHugePages(void* memory, std::size_t bytes);
+
+// Offers the whole huge pages within a block that came from elsewhere
+// (realloc) to the kernel for huge pages; its pages not yet written then
+// come as huge pages.
+void offerHugePages(void* memory, std::size_t bytes);
+
 // --- Clocks -------------------------------------------------------------------
 
 // Seconds from a monotonic clock.

@@ -1,5 +1,6 @@
 // Unit tests of the platform layer: command words, the existence test, output
-// files with their CR LF lines and errno failures, memory output.
+// files with their CR LF lines and errno failures, memory output, the
+// huge-page allocator.
 #include "common/platform.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <fstream>
 
 #include "common/failure.h"
+#include "common/huge_page_allocator.h"
 
 namespace hpgl {
 namespace {
@@ -161,6 +163,18 @@ TEST(Files, WritePartsAfterTheBuffer) {
     out.writeLine("end");
   }
   EXPECT_EQ(readWholeFile(dir + "/parts.txt"), "head\r\na" + large + "b" + "end\r\n");
+}
+
+// Blocks of a huge page or more are mapped on their own and aligned; a
+// vector keeps its contents when it grows from the heap into them and on.
+TEST(HugePageAllocator, LargeBlocksAreAlignedAndKeepTheirContents) {
+  HugePageVector<int> values;
+  for (int k = 0; k < 3 * static_cast<int>(kHugePageBytes / sizeof(int)); ++k) values.push_back(k);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(values.data()) % kHugePageBytes, 0u);
+  for (int k = 0; k < static_cast<int>(values.size()); ++k) ASSERT_EQ(values[static_cast<std::size_t>(k)], k);
+  values.resize(10);
+  values.shrink_to_fit();
+  EXPECT_EQ(values.back(), 9);
 }
 
 }  // namespace

@@ -440,7 +440,7 @@ bool mergeInto(LineTable& table, int a, int b) { return mergeRecords(table[a], t
 int fastJoin(LineTable& table, std::vector<float>& gradientList, const std::vector<int>& orderList,
              float angleThreshold, Console& console) {
   const int n = table.count;
-  std::vector<GradientEntry> sorted(static_cast<std::size_t>(std::max(n, 0)) + 1);
+  GradientEntries sorted(static_cast<std::size_t>(std::max(n, 0)) + 1);
   for (int p = 1; p <= n; ++p) {
     const int slot = orderList[static_cast<std::size_t>(p)];
     sorted[static_cast<std::size_t>(p)] = GradientEntry{gradientList[static_cast<std::size_t>(slot)], slot};
@@ -448,7 +448,7 @@ int fastJoin(LineTable& table, std::vector<float>& gradientList, const std::vect
   return fastJoin(table, sorted, angleThreshold, console, &gradientList);
 }
 
-int fastJoin(LineTable& table, const std::vector<GradientEntry>& sorted, float angleThreshold, Console& console,
+int fastJoin(LineTable& table, const GradientEntries& sorted, float angleThreshold, Console& console,
              std::vector<float>* gradientList) {
   const int n = table.count;
   auto key = [&](int p) { return sorted[static_cast<std::size_t>(p)].key; };

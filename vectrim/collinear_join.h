@@ -27,7 +27,7 @@ int fastJoin(LineTable& table, std::vector<float>& gradientList, const std::vect
              float angleThreshold, Console& console);
 // The same on the pass's lines as sorted (gradient, slot) entries 1..count;
 // `gradientList`, when given, is compacted along with the table.
-int fastJoin(LineTable& table, const std::vector<GradientEntry>& sorted, float angleThreshold, Console& console,
+int fastJoin(LineTable& table, const GradientEntries& sorted, float angleThreshold, Console& console,
              std::vector<float>* gradientList = nullptr);
 int slowJoin(LineTable& table, std::vector<float>& gradientList, float angleThreshold, Console& console);
 // The same with the later runs visiting only the lines they can change

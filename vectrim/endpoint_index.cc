@@ -107,6 +107,7 @@ int EndpointIndex::PointLists::find(int point, int after) {
   const int end = begin_[static_cast<std::size_t>(point) + 1];
   int hi = end;
   // Usually a point has one or two lines; long lists are searched.
+  if (hi - lo > kInterpolated) lo = hi = firstAtLeast(lo, end, after + 1);
   while (hi - lo > 8) {
     int mid = lo + (hi - lo) / 2;
     if (entries_[static_cast<std::size_t>(mid)].position <= after)
@@ -127,10 +128,47 @@ int EndpointIndex::PointLists::next(int point, int entry) {
   return e < begin_[static_cast<std::size_t>(point) + 1] ? e : kNone;
 }
 
+int EndpointIndex::PointLists::firstAtLeast(int first, int end, int position) const {
+  // A long list's positions usually spread evenly over their range, so
+  // that the place found by proportion lies next to the answer: from there
+  // steps of growing length enclose it, and a short search finishes. A
+  // plain halving search would miss the cache at most of its steps.
+  const Entry* list = entries_.data() + first;
+  const int length = end - first;
+  const int least = list[0].position, most = list[length - 1].position;
+  if (position <= least) return first;
+  if (position > most) return end;
+  int guess = static_cast<int>(static_cast<std::int64_t>(position - least) * (length - 1) / (most - least));
+  int lo, hi;  // the answer lies in lo..hi, and hi is end or holds a position not below
+  if (list[guess].position < position) {
+    lo = guess + 1;
+    int step = 1;
+    while (lo + step - 1 < length && list[lo + step - 1].position < position) {
+      lo += step;
+      step *= 2;
+    }
+    hi = std::min(lo + step - 1, length);
+  } else {
+    hi = guess;
+    int step = 1;
+    while (hi - step >= 0 && list[hi - step].position >= position) {
+      hi -= step;
+      step *= 2;
+    }
+    lo = std::max(hi - step + 1, 0);
+  }
+  const Entry* at = std::lower_bound(list + lo, list + hi, position,
+                                     [](const Entry& e, int p) { return e.position < p; });
+  return first + static_cast<int>(at - list);
+}
+
 int EndpointIndex::PointLists::entryOf(int point, int position) const {
+  const int first = begin_[static_cast<std::size_t>(point)];
+  const int end = begin_[static_cast<std::size_t>(point) + 1];
+  if (end - first > kInterpolated) return firstAtLeast(first, end, position);
   // Without branches on the comparisons, which long lists would mispredict.
-  const Entry* base = entries_.data() + begin_[static_cast<std::size_t>(point)];
-  int length = begin_[static_cast<std::size_t>(point) + 1] - begin_[static_cast<std::size_t>(point)];
+  const Entry* base = entries_.data() + first;
+  int length = end - first;
   while (length > 1) {
     const int half = length / 2;
     base = base[half - 1].position < position ? base + half : base;
@@ -296,7 +334,7 @@ void EndpointIndex::enterOldest() {
   --pendingCount_;
 }
 
-void EndpointIndex::fillLists(PointLists& lists, const std::vector<int>& pointOf, const float* gradientOf) {
+void EndpointIndex::fillLists(PointLists& lists, const HugePageVector<int>& pointOf, const float* gradientOf) {
   const std::size_t points = points_;
   // begin_ first counts, then ends of the lists; filling from the highest
   // position down leaves it at the starts, with every list ascending.
@@ -383,8 +421,8 @@ void EndpointIndex::build(const float* gradientOf) {
   while (pendingCount_ > 0) enterOldest();
   points_ = pointKeys_.size();
   // The numbering is done: its memory goes before the lists take theirs.
-  if (hashCells_.size() > kKeptHashCells) std::vector<HashCell>().swap(hashCells_);
-  if (pointKeys_.capacity() > kKeptHashCells) std::vector<std::uint64_t>().swap(pointKeys_);
+  if (hashCells_.size() > kKeptHashCells) HugePageVector<HashCell>().swap(hashCells_);
+  if (pointKeys_.capacity() > kKeptHashCells) HugePageVector<std::uint64_t>().swap(pointKeys_);
   fillLists(starts_, startPoint_, gradientOf);
   fillLists(ends_, endPoint_, gradientOf);
 }

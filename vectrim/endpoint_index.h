@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/huge_page_allocator.h"
 #include "vectrim/line_table.h"
 
 namespace hpgl::vectrim {
@@ -111,8 +112,13 @@ class EndpointIndex {
     int present(int entry);
     bool isPresent(int entry) const { return entries_[static_cast<std::size_t>(entry)].nextPresent == entry; }
     int entryOf(int point, int position) const;
+    // The first entry of first..end - 1 (one list, ascending positions)
+    // whose position is `position` or more; end when there is none.
+    int firstAtLeast(int first, int end, int position) const;
+    // Lists longer than this are searched by proportion.
+    static constexpr int kInterpolated = 64;
     const LongList* longList(int point) const;
-    std::vector<int> begin_;        // by point; one more at the end
+    HugePageVector<int> begin_;        // by point; one more at the end
     // All lists, one after the other, and one sentinel behind the end: a
     // line's position beside the link that skips removed entries (the
     // entry itself while present), so that one read of memory finds both.
@@ -120,16 +126,16 @@ class EndpointIndex {
       int position;
       int nextPresent;
     };
-    std::vector<Entry> entries_;
+    HugePageVector<Entry> entries_;
     std::vector<LongList> longLists_;     // ascending point
     // The long lists' entries in ascending gradient: their gradients, and
     // their positions (kRemoved once removed).
-    std::vector<float> sortedGradients_;
-    std::vector<int> sortedPositions_;
+    HugePageVector<float> sortedGradients_;
+    HugePageVector<int> sortedPositions_;
     // By long list, its entries in list order: where each stands in
     // gradient order.
-    std::vector<int> gradientRank_;
-    std::vector<int> directory_;
+    HugePageVector<int> gradientRank_;
+    HugePageVector<int> directory_;
     std::vector<unsigned> blockMin_;
     std::vector<int> candidates_;  // scratch of firstAcceptedNear
     static constexpr int kRemoved = std::numeric_limits<int>::min();
@@ -175,18 +181,18 @@ class EndpointIndex {
   std::size_t firstCell(std::uint64_t hash) const;
   int pointNumber(std::uint64_t key);
   void enterOldest();
-  void fillLists(PointLists& lists, const std::vector<int>& pointOf, const float* gradientOf);
+  void fillLists(PointLists& lists, const HugePageVector<int>& pointOf, const float* gradientOf);
 
   int first_ = 0;
   int added_ = 0;
-  std::vector<int> startPoint_, endPoint_;  // by position - first; kNone when not entered
+  HugePageVector<int> startPoint_, endPoint_;  // by position - first; kNone when not entered
   // While entering: open addressing from point keys to point numbers.
   struct HashCell {
     std::uint32_t fingerprint;
     int point;  // kNone when the cell is free
   };
-  std::vector<HashCell> hashCells_;
-  std::vector<std::uint64_t> pointKeys_;    // by point number
+  HugePageVector<HashCell> hashCells_;
+  HugePageVector<std::uint64_t> pointKeys_;    // by point number
   std::size_t points_ = 0;                  // how many there are
   struct Pending {
     int position;

@@ -76,5 +76,62 @@ TEST(EndpointIndex, LongListSearchByGradientFindsTheLowestLineInReach) {
   }
 }
 
+// Long lists are searched by the proportion of a position within the
+// list's range; positions bunched at the ends or spread unevenly must still
+// give the first present entry above any position, removals included.
+TEST(EndpointIndex, LongListsWithUnevenPositionsFindTheNextEntry) {
+  std::mt19937 rng(7);
+  for (const int length : {65, 300, 5000}) {
+    SCOPED_TRACE("length " + std::to_string(length));
+    // Most lines of the point's list at its two ends, the others between
+    // at random; the other positions hold lines elsewhere.
+    const int last = 40 * length;
+    std::vector<bool> atCentre(last + 1, false);
+    for (int k = 1; k <= length / 3; ++k) atCentre[k] = atCentre[last + 1 - k] = true;
+    std::uniform_int_distribution<int> anywhere(1, last);
+    for (int k = 0; k < length - 2 * (length / 3);) {
+      const int p = anywhere(rng);
+      if (!atCentre[p]) {
+        atCentre[p] = true;
+        ++k;
+      }
+    }
+    EndpointIndex index;
+    index.reset(1, last);
+    for (int p = 1; p <= last; ++p) {
+      if (atCentre[p])
+        index.add(p, 0, 0, 1, static_cast<float>(p));
+      else
+        index.add(p, static_cast<float>(p), 1, static_cast<float>(p), 2);
+    }
+    index.build();
+    const int centre = index.startPoint(1);
+    ASSERT_EQ(index.starts().entries(centre), length);
+    std::vector<bool> present = atCentre;
+    auto check = [&] {
+      for (int after = 0; after <= last; after += 1 + after % 7) {
+        int expected = EndpointIndex::kNone;
+        for (int p = after + 1; p <= last; ++p) {
+          if (present[p]) {
+            expected = p;
+            break;
+          }
+        }
+        const int entry = index.starts().find(centre, after);
+        ASSERT_EQ(entry == EndpointIndex::kNone ? EndpointIndex::kNone : index.starts().position(entry), expected)
+            << "after " << after;
+      }
+    };
+    check();
+    for (int p = 1; p <= last; ++p) {
+      if (present[p] && anywhere(rng) % 3 == 0) {
+        index.remove(p);
+        present[p] = false;
+      }
+    }
+    check();
+  }
+}
+
 }  // namespace
 }  // namespace hpgl::vectrim

@@ -53,7 +53,7 @@ class GradientSorter {
  public:
   // Sorts `entries`, whose position p stands for position p of the order
   // list (entries below the range are unused).
-  GradientSorter(std::vector<Entry>& entries, SortState& state, int stackLimit)
+  GradientSorter(GradientEntries& entries, SortState& state, int stackLimit)
       : entries_(entries.data()),
         state_(state),
         limit_(static_cast<std::size_t>(std::clamp(stackLimit, 1, kSortStackLimit))),
@@ -233,7 +233,7 @@ void sortByGradient(std::vector<int>& orderList, const std::vector<float>& gradi
 void sortByGradient(std::vector<int>& orderList, const std::vector<float>& gradientList, int lo, int hi,
                     SortState& state, Console& console, int stackLimit) {
   if (lo >= hi) return;
-  std::vector<Entry> entries(static_cast<std::size_t>(hi) + 1);
+  GradientEntries entries(static_cast<std::size_t>(hi) + 1);
   for (int p = lo; p <= hi; ++p) {
     int slot = orderList[static_cast<std::size_t>(p)];
     entries[static_cast<std::size_t>(p)] = Entry{gradientList[static_cast<std::size_t>(slot)], slot};
@@ -242,7 +242,7 @@ void sortByGradient(std::vector<int>& orderList, const std::vector<float>& gradi
   for (int p = lo; p <= hi; ++p) orderList[static_cast<std::size_t>(p)] = entries[static_cast<std::size_t>(p)].slot;
 }
 
-void sortByGradient(std::vector<Entry>& entries, int lo, int hi, SortState& state, Console& console,
+void sortByGradient(GradientEntries& entries, int lo, int hi, SortState& state, Console& console,
                     int stackLimit) {
   if (lo >= hi) return;
   GradientSorter sorter(entries, state, stackLimit);

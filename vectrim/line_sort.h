@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/console.h"
+#include "common/huge_page_allocator.h"
 
 namespace hpgl::vectrim {
 
@@ -24,6 +25,8 @@ struct GradientEntry {
   float key;
   int slot;
 };
+// A pass's entries, one per line: a large drawing's lists take huge pages.
+using GradientEntries = HugePageVector<GradientEntry>;
 
 // Failure raised when the sort would run out of stack.
 inline constexpr int kSortOutOfStack = 100;
@@ -48,7 +51,7 @@ void sortByGradient(std::vector<int>& orderList, const std::vector<float>& gradi
 // sorts positions lo..hi of `entries` (entry 0 unused) by key. The pass
 // keeps the keys beside the slots afterwards, so that the joining reads
 // both in gradient order without looking anything up.
-void sortByGradient(std::vector<GradientEntry>& entries, int lo, int hi, SortState& state, Console& console,
+void sortByGradient(GradientEntries& entries, int lo, int hi, SortState& state, Console& console,
                     int stackLimit = kSortStackLimit);
 
 }  // namespace hpgl::vectrim

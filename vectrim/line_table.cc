@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/failure.h"
+#include "common/platform.h"
 
 namespace hpgl::vectrim {
 
@@ -53,6 +54,10 @@ void LineTable::reserveSlots(std::size_t slots) {
   // stored there: no slot is read before it is written.
   slots_ = static_cast<LineRecord*>(grown);
   storedSlots_ = slots;
+  // A large table is read at random by the passes: in huge pages its
+  // reads find their pages in the address cache, and growing it costs few
+  // page faults.
+  offerHugePages(slots_, slots * sizeof(LineRecord));
 }
 
 void LineTable::store(float x1, float y1, float x2, float y2, std::int16_t pen, std::int32_t lineType) {

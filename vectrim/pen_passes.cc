@@ -66,7 +66,7 @@ int join(LineTable& table, const OptimizerOptions& options, SortState& sortState
     // The gradients go straight beside their slots: the sort and the
     // joining read them in gradient order, and no separate gradient or
     // order list is needed.
-    std::vector<GradientEntry> sorted(at(n) + 1);
+    GradientEntries sorted(at(n) + 1);
     for (int k = 1; k <= n; ++k) sorted[at(k)] = GradientEntry{table.gradient(k), k};
     console.lineBreak();
     console.text("Sorting");
