@@ -264,7 +264,7 @@ int slowRunWhole(LineTable& table, const std::vector<float>& gradientList, std::
       if (mergeInto(table, i, j)) {
         followMerge(table[i], table[j], EndPoints{index.startPoint(j), index.endPoint(j)}, ends);
         markList[static_cast<std::size_t>(j)] = 0;
-        index.forget(j);
+        index.pass(j);
         ++connected;
         if (grew.empty() || grew.back() != i) grew.push_back(i);
       }
@@ -422,7 +422,7 @@ std::vector<int> laterRuns(Record* records, int first, int last, const float* gr
         if (mergeRecords(records[i], records[j])) {
           followMerge(records[i], records[j], ends[at(j)], ends[at(i)]);
           remove(j);
-          index.forget(j);
+          index.pass(j);
           ++connected;
           if (grown.empty() || grown.back() != i) grown.push_back(i);
         }

@@ -152,18 +152,13 @@ class EndpointIndex {
   void build(const float* gradientOf = nullptr);
   // Takes the line at `position` out of both lists.
   void remove(int position);
-  // For a caller whose searches all look above `position` from now on:
-  // marks it removed in the gradient order of long lists that have blocks,
-  // where entries below a search would slow it down; elsewhere nothing
-  // changes.
+  // For a caller whose searches all look above `position` from now on, or
+  // whose accept test turns the line down from now on: marks it removed in
+  // the gradient order of long lists that have blocks, where entries that
+  // no search can use would slow the searches down; elsewhere nothing
+  // changes, since passing over such an entry costs less than finding it
+  // in its lists, which on a long list or a large table misses the cache.
   void pass(int position);
-  // For a caller whose accept test turns the line down from now on: only
-  // where lists are searched by gradient (and there the test is not asked
-  // for every entry) is it taken out; elsewhere skipping it costs less
-  // than finding its entries, which on a large table miss the cache.
-  void forget(int position) {
-    if (!starts_.longLists_.empty() || !ends_.longLists_.empty()) remove(position);
-  }
 
   // Point numbers of the end points of the line entered at `position`.
   int startPoint(int position) const { return startPoint_[slot(position)]; }
