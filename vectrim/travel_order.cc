@@ -408,6 +408,17 @@ class EndGrid {
   // Cells and points looked at by the searches so far.
   std::int64_t work() const { return work_; }
 
+  // Asks for the cells around p and for `point` to be read into the cache.
+  void prefetchAround(PlotPoint p, int point) const {
+    if (point >= 0) __builtin_prefetch(&points_[at(point)]);
+    const int cx = columnOf(std::clamp(p.x, x0_, x1_)), cy = rowOf(std::clamp(p.y, y0_, y1_));
+    const int left = std::max(cx - 1, 0), right = std::min(cx + 1, columns_ - 1);
+    for (int gy = std::max(cy - 1, 0), top = std::min(cy + 1, rows_ - 1); gy <= top; ++gy) {
+      __builtin_prefetch(&cells_[at(gy * columns_ + left)]);
+      __builtin_prefetch(&cells_[at(gy * columns_ + right) + 1]);
+    }
+  }
+
  private:
   struct Point {
     float x, y;
@@ -465,9 +476,18 @@ class EndGrid {
     const double px = std::clamp(p.x, x0_, x1_), py = std::clamp(p.y, y0_, y1_);
     const int cx = columnOf(px), cy = rowOf(py);
     const int left = std::max(cx - 1, 0), right = std::min(cx + 1, columns_ - 1);
-    for (int gy = std::max(cy - 1, 0), top = std::min(cy + 1, rows_ - 1); gy <= top; ++gy) {
-      const int end = cells_[at(gy * columns_ + right) + 1].firstPoint;
-      for (int point = cells_[at(gy * columns_ + left)].firstPoint; point < end; ++point) {
+    const int bottom = std::max(cy - 1, 0), rows = std::min(cy + 1, rows_ - 1) - bottom + 1;
+    // The rows' bounds first, and a request for each row's points, so that
+    // the three rows are read from memory at once rather than in turn.
+    int first[3], end[3];
+    for (int r = 0; r < rows; ++r) {
+      const std::size_t row = at((bottom + r) * columns_);
+      first[r] = cells_[row + at(left)].firstPoint;
+      end[r] = cells_[row + at(right) + 1].firstPoint;
+      __builtin_prefetch(&points_[at(first[r])]);
+    }
+    for (int r = 0; r < rows; ++r) {
+      for (int point = first[r]; point < end[r]; ++point) {
         if (points_[at(point)].alive != 0) visit(point);
       }
     }
@@ -919,6 +939,9 @@ WorkVector<OrderedLine> greedyOrder(Chains& chains, EndGrid& grid, PlotPoint sta
       }
     }
     const ChainEnd end = grid.end(index);
+    // The next search's cells, and the far end's point, come in while the
+    // ends are taken.
+    grid.prefetchAround(PlotPoint{end.exitX, end.exitY}, end.exitPoint);
     const PlotPoint entry = grid.location(index);
     if (end.kind == ChainEnd::kLoop) {
       chains.rotation[at(end.chain)] = end.link;
