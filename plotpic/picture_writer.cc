@@ -26,8 +26,9 @@ void appendTwoDigits(std::string& out, int value) {
 
 constexpr std::size_t kChunkSize = 1 << 17;
 
-// The buffers were last read by the kernel on the output thread's core:
-// claiming their lines back for writing is asked for this far ahead.
+// The buffers were last read by the kernel on another core (the output
+// thread's, or the writer's): claiming their lines back for writing is asked
+// for this far ahead.
 constexpr std::size_t kPrefetchDistance = 512;
 
 // From this many vectors on (a picture of about a megabyte), the file writes
@@ -329,10 +330,13 @@ void writePicture(const DrawingStore& store, const PictureGeometry& geometry, co
 void writePicture(const DrawingStore& store, const PictureGeometry& geometry, const ConverterSettings& settings,
                   long nextVector, OutputFile& out, Console& console, const LocalTime& now) {
   const double scale = geometry.pictureScale;
-  // In a large picture the file writes go on in a second thread; where the
-  // picture surely fits its file, in pieces aligned in the file, for which
-  // the bytes before the vectors are counted: the header and labels are
-  // then made in memory first.
+  // A large picture that surely fits its file is made by several threads
+  // and written in pieces aligned in the file (writeVectorBlocks), for
+  // which the bytes before the vectors are counted: the header and labels
+  // are then made in memory first. Any other large picture is written by a
+  // second thread while the next text is made (ChunkSink), so that a write
+  // that fails ends the file and the progress dots where a plain writer's
+  // would.
   const bool threaded = store.vectors.size() >= kThreadedVectors;
   const long stop = std::min(nextVector, static_cast<long>(store.vectors.size()) + 2);
   const bool aligned = threaded && stop > 2 && roomForWriting(settings.outputName, mostVectorBytes(store));
