@@ -127,6 +127,26 @@ bool alone(EndpointIndex& index, int point) {
   return index.starts().entries(point) + index.ends().entries(point) == 1;
 }
 
+// End-point numbers that an earlier step made for the slots (`facts`), for
+// the first index of a joining: a build over a good share of the points
+// then hashes nothing. `sorted`, when given, holds the slot of each
+// position.
+struct GivenNumbers {
+  const LineFacts* facts = nullptr;
+  const GradientEntries* sorted = nullptr;
+  // Whether a build over `lines` lines takes them.
+  bool worth(std::size_t lines) const {
+    return facts != nullptr && static_cast<std::int64_t>(lines) * kGivenNumbersShare >= facts->pointCount;
+  }
+  PointPair at(int position) const {
+    const int slot = sorted != nullptr ? (*sorted)[static_cast<std::size_t>(position)].slot : position;
+    return facts->points[static_cast<std::size_t>(slot)];
+  }
+  // A build over fewer lines than the points over this many hashes them
+  // instead: its lists would span every point.
+  static constexpr std::int64_t kGivenNumbersShare = 8;
+};
+
 // One run over the group at positions first..last of `lines` (gradient
 // order); returns the number of lines connected. Unless `whole`, `live`
 // holds the group's positions whose lines were live when the run started
@@ -137,7 +157,7 @@ bool alone(EndpointIndex& index, int point) {
 // of the group, so that it costs memory only then. Lines found alone are
 // marked in `lonely` (by position), for the runs after these.
 int joinGroupOnce(Ends* lines, int first, int last, EndpointIndex& index, bool& whole, std::vector<int>& live,
-                  std::vector<int>& grew, std::vector<std::uint8_t>& lonely) {
+                  std::vector<int>& grew, std::vector<std::uint8_t>& lonely, const GivenNumbers& given) {
   grew.clear();
   int connected = 0;
   if (last - first + 1 <= kSmallGroup) {
@@ -155,10 +175,18 @@ int joinGroupOnce(Ends* lines, int first, int last, EndpointIndex& index, bool& 
   }
   const std::size_t count = whole ? static_cast<std::size_t>(last - first + 1) : live.size();
   auto positionAt = [&](std::size_t k) { return whole ? first + static_cast<int>(k) : live[k]; };
-  index.reset(first, last);
-  for (std::size_t k = 0; k < count; ++k) {
-    const Ends& line = lines[positionAt(k)];
-    if (!isZeroed(line)) index.add(positionAt(k), line.x1, line.y1, line.x2, line.y2);
+  if (whole && given.worth(count)) {
+    index.reset(first, last, given.facts->pointCount);
+    for (int p = first; p <= last; ++p) {
+      const PointPair e = given.at(p);
+      if (!isZeroed(lines[p])) index.add(p, e.start, e.end);
+    }
+  } else {
+    index.reset(first, last);
+    for (std::size_t k = 0; k < count; ++k) {
+      const Ends& line = lines[positionAt(k)];
+      if (!isZeroed(line)) index.add(positionAt(k), line.x1, line.y1, line.x2, line.y2);
+    }
   }
   index.build();
   std::size_t lonelyCount = 0;
@@ -234,14 +262,25 @@ constexpr std::int8_t kAlone = 1;
 // later run leaves them out), notes in `grew` the lines that took in
 // something, ascending, and returns the number connected.
 int slowRunWhole(LineTable& table, const std::vector<float>& gradientList, std::vector<std::int8_t>& markList,
-                 float threshold, EndpointIndex& index, std::vector<int>& grew) {
+                 float threshold, EndpointIndex& index, std::vector<int>& grew, const GivenNumbers& given) {
   const int n = table.count;
   auto grad = [&](int k) { return gradientList[static_cast<std::size_t>(k)]; };
   auto live = [&](int k) { return markList[static_cast<std::size_t>(k)] != 0; };
   int connected = 0;
-  index.reset(1, n);
+  const bool numbered = given.worth(static_cast<std::size_t>(n));
+  if (numbered) {
+    index.reset(1, n, given.facts->pointCount);
+  } else {
+    index.reset(1, n);
+  }
   for (int k = 1; k <= n; ++k) {
-    if (markList[static_cast<std::size_t>(k)] != kAlone) index.add(k, table[k]);
+    if (markList[static_cast<std::size_t>(k)] == kAlone) continue;
+    if (numbered) {
+      const PointPair e = given.at(k);
+      index.add(k, e.start, e.end);
+    } else {
+      index.add(k, table[k]);
+    }
   }
   index.build(gradientList.data());
   const double reach = threshold;
@@ -449,7 +488,7 @@ int fastJoin(LineTable& table, std::vector<float>& gradientList, const std::vect
 }
 
 int fastJoin(LineTable& table, const GradientEntries& sorted, float angleThreshold, Console& console,
-             std::vector<float>* gradientList) {
+             std::vector<float>* gradientList, const LineFacts* facts) {
   const int n = table.count;
   auto key = [&](int p) { return sorted[static_cast<std::size_t>(p)].key; };
   auto slotAt = [&](int p) { return sorted[static_cast<std::size_t>(p)].slot; };
@@ -499,7 +538,10 @@ int fastJoin(LineTable& table, const GradientEntries& sorted, float angleThresho
     int left = last - first + 1;
     if (left > kSmallGroup && lonely.empty()) lonely.assign(static_cast<std::size_t>(n) + 1, 0);
     for (std::size_t run = 0;; ++run) {
-      int connected = joinGroupOnce(lines.get(), first, last, index, whole, live, grew, lonely);
+      // The given numbers hold for the lines as they stand before the
+      // group's first run.
+      const GivenNumbers given{run == 0 ? facts : nullptr, &sorted};
+      int connected = joinGroupOnce(lines.get(), first, last, index, whole, live, grew, lonely, given);
       count(run, connected);
       if (connected == 0) break;
       left -= connected;
@@ -554,12 +596,13 @@ int fastJoin(LineTable& table, const GradientEntries& sorted, float angleThresho
   return total;
 }
 
-int slowJoin(LineTable& table, std::vector<float>& gradientList, float angleThreshold, Console& console) {
-  return slowJoin(table, gradientList, angleThreshold, console, kFewConnected);
+int slowJoin(LineTable& table, std::vector<float>& gradientList, float angleThreshold, Console& console,
+             const LineFacts* facts) {
+  return slowJoin(table, gradientList, angleThreshold, console, kFewConnected, facts);
 }
 
 int slowJoin(LineTable& table, std::vector<float>& gradientList, float angleThreshold, Console& console,
-             int fewConnected) {
+             int fewConnected, const LineFacts* facts) {
   // No difference of gradients is below a threshold of 0 or less.
   if (table.count > kSmallGroup && !(angleThreshold > 0)) {
     printRun(console, 1, table.count / 20, 0);
@@ -573,7 +616,8 @@ int slowJoin(LineTable& table, std::vector<float>& gradientList, float angleThre
     const int n = table.count;
     grew.clear();
     int connected = n <= kSmallGroup ? slowRunOfFew(table, gradientList, markList, angleThreshold)
-                                     : slowRunWhole(table, gradientList, markList, angleThreshold, index, grew);
+                                     : slowRunWhole(table, gradientList, markList, angleThreshold, index, grew,
+                                                    GivenNumbers{run == 1 ? facts : nullptr, nullptr});
     // The slots of the lines that grew go along with the compaction.
     std::size_t next = 0;
     table.compact([&](int k) { return markList[static_cast<std::size_t>(k)] != 0; },

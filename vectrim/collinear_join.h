@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/console.h"
+#include "vectrim/line_facts.h"
 #include "vectrim/line_sort.h"
 #include "vectrim/line_table.h"
 
@@ -26,14 +27,17 @@ bool mergeInto(LineTable& table, int a, int b);
 int fastJoin(LineTable& table, std::vector<float>& gradientList, const std::vector<int>& orderList,
              float angleThreshold, Console& console);
 // The same on the pass's lines as sorted (gradient, slot) entries 1..count;
-// `gradientList`, when given, is compacted along with the table.
+// `gradientList`, when given, is compacted along with the table. `facts`,
+// when given, number the end points of the slots 1..count (their gradients
+// are not read), so that the first index of a large group hashes nothing.
 int fastJoin(LineTable& table, const GradientEntries& sorted, float angleThreshold, Console& console,
-             std::vector<float>* gradientList = nullptr);
-int slowJoin(LineTable& table, std::vector<float>& gradientList, float angleThreshold, Console& console);
+             std::vector<float>* gradientList = nullptr, const LineFacts* facts = nullptr);
+int slowJoin(LineTable& table, std::vector<float>& gradientList, float angleThreshold, Console& console,
+             const LineFacts* facts = nullptr);
 // The same with the later runs visiting only the lines they can change
 // from the first run that connects fewer than one in `fewConnected` of the
 // lines left (0: from the second run on), so that tests can try both ways.
 int slowJoin(LineTable& table, std::vector<float>& gradientList, float angleThreshold, Console& console,
-             int fewConnected);
+             int fewConnected, const LineFacts* facts = nullptr);
 
 }  // namespace hpgl::vectrim

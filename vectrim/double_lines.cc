@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vectrim/endpoint_index.h"
@@ -28,7 +29,7 @@ bool sameEnd(const LineRecord& a, const LineRecord& b) { return a.x2 == b.x2 && 
 
 }  // namespace
 
-int eliminateDoubleLines(LineTable& table, float angleThreshold, Console& console) {
+int eliminateDoubleLines(LineTable& table, float angleThreshold, Console& console, LineFacts* facts) {
   const int n = table.count;
   console.text("Searching for double lines");
   std::vector<std::int8_t> markList(static_cast<std::size_t>(n > 0 ? n : 0) + 1, -1);
@@ -42,6 +43,12 @@ int eliminateDoubleLines(LineTable& table, float angleThreshold, Console& consol
   index.reset(1, n);
   for (int k = 1; k <= n; ++k) index.add(k, table[k]);
   index.build(gradient.data());
+  // The end points' numbers by slot, for the passes after the step.
+  std::vector<PointPair> points;
+  if (facts != nullptr) {
+    points.resize(gradient.size());
+    for (int k = 1; k <= n; ++k) points[static_cast<std::size_t>(k)] = PointPair{index.startPoint(k), index.endPoint(k)};
+  }
   // Copies have equal gradients, so nothing beyond the threshold (or
   // beyond 0, when it is 0 or less) can qualify.
   const double reach = angleThreshold > 0 ? static_cast<double>(angleThreshold) : 0.0;
@@ -74,6 +81,8 @@ int eliminateDoubleLines(LineTable& table, float angleThreshold, Console& consol
     } else if (table.squaredLength(i) <= table.squaredLength(j)) {
       // The longer line survives in slot i, with its own pen.
       table.swapLines(i, j);
+      std::swap(gradient[static_cast<std::size_t>(i)], gradient[static_cast<std::size_t>(j)]);
+      if (facts != nullptr) std::swap(points[static_cast<std::size_t>(i)], points[static_cast<std::size_t>(j)]);
     }
     // The search turns a removed line down itself; taking it out of the
     // index costs more (a search of a long list for its entry, on a fan of
@@ -91,7 +100,17 @@ int eliminateDoubleLines(LineTable& table, float angleThreshold, Console& consol
   console.number(n);
   console.line(" Lines found");
   console.line("Restoring");
-  table.compact(live);
+  table.compact(live, [&](int keep, int k) {
+    gradient[static_cast<std::size_t>(keep)] = gradient[static_cast<std::size_t>(k)];
+    if (facts != nullptr) points[static_cast<std::size_t>(keep)] = points[static_cast<std::size_t>(k)];
+  });
+  if (facts != nullptr) {
+    gradient.resize(static_cast<std::size_t>(table.count) + 1);
+    points.resize(gradient.size());
+    facts->gradient = std::move(gradient);
+    facts->points = std::move(points);
+    facts->pointCount = index.points();
+  }
   console.number(table.count);
   console.line("Lines remain");
   return doubles;

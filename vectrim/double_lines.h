@@ -4,12 +4,15 @@
 #pragma once
 
 #include "common/console.h"
+#include "vectrim/line_facts.h"
 #include "vectrim/line_table.h"
 
 namespace hpgl::vectrim {
 
 // Runs the whole /D step over lines 1..count and compacts the table;
 // returns the number of lines removed (the double count).
-int eliminateDoubleLines(LineTable& table, float angleThreshold, Console& console);
+// With `facts`, the lines' gradients and end-point numbers by slot after the
+// compaction go there.
+int eliminateDoubleLines(LineTable& table, float angleThreshold, Console& console, LineFacts* facts = nullptr);
 
 }  // namespace hpgl::vectrim

@@ -265,20 +265,37 @@ void EndpointIndex::PointLists::dropPlace(const LongList& list, int k) {
 }
 
 void EndpointIndex::reset(int first, int last) {
-  first_ = first;
-  added_ = 0;
-  pendingFirst_ = pendingCount_ = 0;
+  resetLists(first, last);
+  givenPoints_ = kNone;
   std::size_t span = last >= first ? static_cast<std::size_t>(last - first + 1) : 0;
-  // The lists of the last build are given back before the hash is made,
-  // so that the two never take memory at once.
-  if (starts_.entries_.capacity() > kKeptHashCells) starts_ = PointLists();
-  if (ends_.entries_.capacity() > kKeptHashCells) ends_ = PointLists();
-  startPoint_.assign(span, kNone);
-  endPoint_.assign(span, kNone);
   // Two keys per line, the table at most two thirds full.
   hashCells_.assign(3 * span + 16, HashCell{0, kNone});
   pointKeys_.clear();
   pointKeys_.reserve(2 * span);
+}
+
+void EndpointIndex::reset(int first, int last, int points) {
+  resetLists(first, last);
+  givenPoints_ = points;
+}
+
+void EndpointIndex::resetLists(int first, int last) {
+  first_ = first;
+  added_ = 0;
+  pendingFirst_ = pendingCount_ = 0;
+  std::size_t span = last >= first ? static_cast<std::size_t>(last - first + 1) : 0;
+  // The lists of the last build are given back before a hash is made, so
+  // that the two never take memory at once.
+  if (starts_.entries_.capacity() > kKeptHashCells) starts_ = PointLists();
+  if (ends_.entries_.capacity() > kKeptHashCells) ends_ = PointLists();
+  startPoint_.assign(span, kNone);
+  endPoint_.assign(span, kNone);
+}
+
+void EndpointIndex::add(int position, int startPoint, int endPoint) {
+  startPoint_[slot(position)] = startPoint;
+  endPoint_[slot(position)] = endPoint;
+  ++added_;
 }
 
 std::size_t EndpointIndex::firstCell(std::uint64_t hash) const {
@@ -419,7 +436,7 @@ void EndpointIndex::fillLists(PointLists& lists, const HugePageVector<int>& poin
 
 void EndpointIndex::build(const float* gradientOf) {
   while (pendingCount_ > 0) enterOldest();
-  points_ = pointKeys_.size();
+  points_ = givenPoints_ != kNone ? static_cast<std::size_t>(givenPoints_) : pointKeys_.size();
   // The numbering is done: its memory goes before the lists take theirs.
   if (hashCells_.size() > kKeptHashCells) HugePageVector<HashCell>().swap(hashCells_);
   if (pointKeys_.capacity() > kKeptHashCells) HugePageVector<std::uint64_t>().swap(pointKeys_);

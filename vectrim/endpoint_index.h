@@ -147,6 +147,13 @@ class EndpointIndex {
   // order). Call build() after the last one.
   void add(int position, float x1, float y1, float x2, float y2);
   void add(int position, const LineRecord& line) { add(position, line.x1, line.y1, line.x2, line.y2); }
+  // The same for lines whose end points the caller numbers itself
+  // (0..points - 1), as an earlier build numbered them (startPoint(),
+  // endPoint()): nothing is hashed. A merge or a swap of slots only hands
+  // end points that lines have from one line to another, so the numbers of
+  // a build stay good for the same lines.
+  void reset(int first, int last, int points);
+  void add(int position, int startPoint, int endPoint);
   // `gradientOf`, indexed by position, is needed only for
   // firstAcceptedNear.
   void build(const float* gradientOf = nullptr);
@@ -178,7 +185,10 @@ class EndpointIndex {
   void enterOldest();
   void fillLists(PointLists& lists, const HugePageVector<int>& pointOf, const float* gradientOf);
 
+  void resetLists(int first, int last);
+
   int first_ = 0;
+  int givenPoints_ = kNone;  // the caller's count of points, or kNone when hashing
   int added_ = 0;
   HugePageVector<int> startPoint_, endPoint_;  // by position - first; kNone when not entered
   // While entering: open addressing from point keys to point numbers.

@@ -11,6 +11,7 @@
 #include "common/failure.h"
 #include "hpgl/plotter.h"
 #include "vectrim/collinear_join.h"
+#include "vectrim/line_facts.h"
 #include "vectrim/vector_writer.h"
 
 namespace hpgl::vectrim {
@@ -60,27 +61,38 @@ void retire(LineTable& table, int m, int remaining) {
 }
 
 // Sorts and joins lines 1..count; returns the number connected.
-int join(LineTable& table, const OptimizerOptions& options, SortState& sortState, Console& console) {
+// `facts`, when known, hold the gradients and end-point numbers of lines
+// 1..count.
+int join(LineTable& table, const OptimizerOptions& options, SortState& sortState, Console& console,
+         LineFacts& facts) {
   const int n = table.count;
+  auto gradient = [&](int k) { return facts.known() ? facts.gradient[at(k)] : table.gradient(k); };
+  const LineFacts* known = facts.known() ? &facts : nullptr;
   if (options.fastJoining) {
     // The gradients go straight beside their slots: the sort and the
     // joining read them in gradient order, and no separate gradient or
     // order list is needed.
     GradientEntries sorted(at(n) + 1);
-    for (int k = 1; k <= n; ++k) sorted[at(k)] = GradientEntry{table.gradient(k), k};
+    for (int k = 1; k <= n; ++k) sorted[at(k)] = GradientEntry{gradient(k), k};
+    std::vector<float>().swap(facts.gradient);
     console.lineBreak();
     console.text("Sorting");
     sortState.callCounter = 0;
     sortByGradient(sorted, 1, n, sortState, console);
     console.lineBreak();
     console.line("Connecting Lines");
-    return fastJoin(table, sorted, options.angleThreshold, console);
+    return fastJoin(table, sorted, options.angleThreshold, console, nullptr, known);
   }
-  std::vector<float> gradientList(at(n) + 1, 0.0f);
-  for (int k = 1; k <= n; ++k) gradientList[at(k)] = table.gradient(k);
+  std::vector<float> gradientList;
+  if (facts.known()) {
+    gradientList = std::move(facts.gradient);
+  } else {
+    gradientList.assign(at(n) + 1, 0.0f);
+    for (int k = 1; k <= n; ++k) gradientList[at(k)] = table.gradient(k);
+  }
   console.lineBreak();
   console.line("Connecting Lines");
-  return slowJoin(table, gradientList, options.angleThreshold, console);
+  return slowJoin(table, gradientList, options.angleThreshold, console, known);
 }
 
 // /O: lines 1..count of the group of line type `type` and the pass's dots
@@ -145,8 +157,13 @@ void writeOrderedDots(LineTable& table, const std::vector<DotRecord>& passDots,
 }  // namespace
 
 int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, const OptimizerOptions& options,
-                 SortState& sortState, const OutputTarget& output, PenTravel& travel, Console& console) {
+                 SortState& sortState, const OutputTarget& output, PenTravel& travel, Console& console,
+                 LineFacts* factsOfSlots) {
   const bool perPen = announcedPens >= 2;
+  // The facts hold for the slots as they stand: only a single pass over
+  // one line type, whose lines nothing gathers, can use them.
+  LineFacts facts;
+  if (factsOfSlots != nullptr && !perPen) facts = std::move(*factsOfSlots);
   if (perPen) {
     for (int k = 1; k <= table.count; ++k) ++table.penCounters[at(table[k].pen)];
     for (int p = 1; p <= kPens; ++p) {
@@ -198,6 +215,7 @@ int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, cons
       }
       int groupLines = left;
       if (mixed) {
+        facts.forget();
         gather(table, left, [type](const LineRecord& r) { return r.lineType == type; });
         groupLines = 0;
         while (groupLines < left && table[groupLines + 1].lineType == type) ++groupLines;
@@ -212,8 +230,9 @@ int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, cons
       if (options.noJoining) {
         console.line(" --- no action");
       } else {
-        connected += join(table, options, sortState, console);
+        connected += join(table, options, sortState, console, facts);
       }
+      facts.forget();
 
       console.lineBreak();
       console.line("Writing output");

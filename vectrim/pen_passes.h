@@ -7,6 +7,7 @@
 
 #include "common/console.h"
 #include "vectrim/dot_table.h"
+#include "vectrim/line_facts.h"
 #include "vectrim/line_sort.h"
 #include "vectrim/line_table.h"
 #include "vectrim/optimizer_options.h"
@@ -22,7 +23,10 @@ namespace hpgl::vectrim {
 // With /O each line type's lines and dots are written in a travel-saving
 // order from where the pen is, and `travel` follows the pen through the
 // passes.
+// `facts`, when given, hold what the double-line step learned of lines
+// 1..count (it takes them over).
 int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, const OptimizerOptions& options,
-                 SortState& sortState, const OutputTarget& output, PenTravel& travel, Console& console);
+                 SortState& sortState, const OutputTarget& output, PenTravel& travel, Console& console,
+                 LineFacts* facts = nullptr);
 
 }  // namespace hpgl::vectrim

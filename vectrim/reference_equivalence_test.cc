@@ -343,6 +343,46 @@ TEST(ReferenceEquivalence, DoubleLineSearchGivesTheSameTableAndConsole) {
   }
 }
 
+// ---- /D handing its gradients and end-point numbers to the joining ----
+
+TEST(ReferenceEquivalence, JoiningWithTheDoubleStepsFactsGivesTheSameTableAndConsole) {
+  for (int seed = 40000; seed < 40300; ++seed) {
+    Rng rng(static_cast<unsigned>(seed));
+    std::vector<Segment> segments = generate(rng, seed, pickSize(rng, seed));
+    for (int c = uniform(rng, 0, static_cast<int>(segments.size()) / 4); c > 0; --c)
+      segments.push_back(segments[static_cast<std::size_t>(uniform(rng, 0, static_cast<int>(segments.size()) - 1))]);
+    std::shuffle(segments.begin(), segments.end(), rng);
+    const bool fast = seed % 2 == 0;
+    const float threshold = pickThreshold(rng, testing::gradients(testing::makeTable(segments)));
+    LineTable mine = testing::makeTable(segments), ref = testing::makeTable(segments);
+    CapturedConsole mineConsole, refConsole;
+    LineFacts facts;
+    eliminateDoubleLines(mine, threshold, mineConsole.console, &facts);
+    reference::eliminateDoubleLines(ref, threshold, refConsole.console);
+    ASSERT_EQ(facts.gradient, testing::gradients(mine)) << "seed " << seed;
+    SortState mineState, refState;
+    std::vector<float> refGradients = testing::gradients(ref);
+    const int n = ref.count;
+    if (fast) {
+      GradientEntries sorted(static_cast<std::size_t>(n) + 1);
+      for (int k = 1; k <= n; ++k) sorted[static_cast<std::size_t>(k)] = GradientEntry{facts.gradient[k], k};
+      sortByGradient(sorted, 1, n, mineState, mineConsole.console);
+      fastJoin(mine, sorted, threshold, mineConsole.console, nullptr, &facts);
+      std::vector<int> order = testing::identityOrder(n);
+      reference::sortByGradient(order, refGradients, 1, n, refState, refConsole.console);
+      reference::fastJoin(ref, refGradients, order, threshold, refConsole.console);
+    } else {
+      std::vector<float> gradientList = facts.gradient;
+      slowJoin(mine, gradientList, threshold, mineConsole.console, &facts);
+      reference::slowJoin(ref, refGradients, threshold, refConsole.console);
+    }
+    SCOPED_TRACE("seed " + std::to_string(seed) + " n " + std::to_string(n));
+    ASSERT_EQ(mineConsole.text(), refConsole.text());
+    ASSERT_EQ(mine.count, ref.count);
+    ASSERT_TRUE(testing::records(mine, mine.count) == testing::records(ref, ref.count));
+  }
+}
+
 // ---- A whole pass sequence: /D, then per pen sort and join, one generator ----
 
 TEST(ReferenceEquivalence, PassesInSequenceShareTheGenerator) {

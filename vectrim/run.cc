@@ -27,6 +27,7 @@ namespace {
 // A run's peak memory over its input's size, about: the input, the line
 // table and the largest step's work lists.
 constexpr std::size_t kHeapPerInputByte = 8;
+constexpr int kMostLinesForFacts = 1 << 18;
 
 // " Pen-up travel: 1234567 -> 234567 (-81 %), lifts: 4021 -> 388".
 std::string travelLine(const PenTravel& before, const PenTravel& after) {
@@ -89,8 +90,16 @@ void optimizePlot(std::string_view input, const OptimizerOptions& options, const
       inputTravel.lifts += read.lifts;
     }
     table.normaliseOrientation();
-    if (options.eliminateDoubles) total += eliminateDoubleLines(table, options.angleThreshold, console);
-    total += runPenPasses(table, reading.dots, announcedPens, options, sortState, output, outputTravel, console);
+    // A single pass joins the lines in the slots that the double-line step
+    // leaves them in: what the step learned of them serves it. A large
+    // table keeps the facts' 12 bytes per line out of the passes' peak
+    // memory and works them out again.
+    LineFacts facts;
+    const bool handOn = announcedPens < 2 && !options.noJoining && table.count <= kMostLinesForFacts;
+    if (options.eliminateDoubles)
+      total += eliminateDoubleLines(table, options.angleThreshold, console, handOn ? &facts : nullptr);
+    total += runPenPasses(table, reading.dots, announcedPens, options, sortState, output, outputTravel, console,
+                          facts.known() ? &facts : nullptr);
   };
 
   OutputFile out;
