@@ -59,9 +59,9 @@ void radixSort(std::vector<KeyedEntry>& items, std::vector<KeyedEntry>& scratch)
 // Above this many cells the hash is given back after building instead of
 // being kept for the next group.
 constexpr std::size_t kKeptHashCells = std::size_t{1} << 16;
-// Up to this many cells (half a megabyte) the hash is taken to stay in the
-// cache.
-constexpr std::size_t kCachedHashCells = std::size_t{1} << 16;
+// Up to this many cells (a megabyte, the tables of some 40,000 lines) the
+// hash is taken to stay in the cache.
+constexpr std::size_t kCachedHashCells = std::size_t{1} << 17;
 
 // The first k in [lo, end) where holds(k) is false (end if none): holds is
 // true up to the answer and false from there on. `guess` (at least lo) is
