@@ -215,6 +215,12 @@ int joinGroupOnce(Ends* lines, int first, int last, EndpointIndex& index, bool& 
         if (grew.empty() || grew.back() != r) grew.push_back(r);
       }
     }
+    // A line that grew to points where the build found no other line is
+    // alone from now on.
+    if (!grew.empty() && grew.back() == r && alone(index, ends.start) && alone(index, ends.end)) {
+      lonely[static_cast<std::size_t>(r)] = 1;
+      ++lonelyCount;
+    }
   }
   auto removed = [&](int p) { return isZeroed(lines[p]) || lonely[static_cast<std::size_t>(p)] != 0; };
   if (!whole) {
@@ -308,6 +314,10 @@ int slowRunWhole(LineTable& table, const std::vector<float>& gradientList, std::
         if (grew.empty() || grew.back() != i) grew.push_back(i);
       }
     }
+    // A line that grew to points where the build found no other line is
+    // alone from now on (see alone()).
+    if (!grew.empty() && grew.back() == i && alone(index, ends.start) && alone(index, ends.end))
+      markList[static_cast<std::size_t>(i)] = kAlone;
     // Later searches of the run look only above i.
     index.pass(i);
   }
