@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <set>
@@ -85,6 +86,12 @@ TEST(TravelOrder, KnownBestOrders) {
       // patterned lines keep their own runs.
       {"line types", "PU0,0;PD0,10;LT2;PU0,30;PD0,20;PU0,40;PD0,30;LT;PU0,100;PD0,90;",
        "SP1;\r\nPU0,0;PD0,10;\r\nPU0,90;PD0,100;\r\nLT2;\r\nPU0,20;PD0,30;\r\nPU0,30;PD0,40;\r\n"},
+      // Three patterned lines start at (0,300). The one to (400,100) ends
+      // where another line only ends: patterned lines are entered at
+      // their starts, so it leads on no more than the other two (dead
+      // ends), and the first of them in the table goes first.
+      {"patterned lines that lead nowhere", "LT2;PU100,400;PD0,300;PU0,400;PD0,300,400,100,400,0;",
+       "SP1;\r\nLT2;\r\nPU0,300;PD100,400;\r\nPU0,300;PD0,400;\r\nPU0,300;PD400,100;\r\nPU400,0;PD400,100;\r\n"},
       // A dot takes its place in the order like a line of length zero;
       // without /O it would come after the pen's lines.
       {"dot", "PU0,0;PD10,0;PU;PU500,0;PD600,0;PU15,0;PD;PU;",
@@ -211,6 +218,57 @@ TEST(TravelOrder, PatternedLinesTakeTheNearestStartAcrossEmptiedParts) {
     penX = written[k].x2;
     penY = written[k].y2;
   }
+}
+
+// Patterned lines on a small lattice, single and in polylines, so that
+// their ends meet in every way: chains that keep their direction, points
+// where only chains end (no chain is entered there, and the grid drops
+// them once chains are known), points where several chains start. Every
+// line is drawn once in the direction the table holds it, and two runs
+// write the same.
+TEST(TravelOrder, PatternedChainsThatMeetKeepTheirDirections) {
+  std::mt19937 rng(11);
+  auto lattice = [&] { return std::uniform_int_distribution<int>(0, 30)(rng) * 100; };
+  using Piece = std::pair<std::pair<long, long>, std::pair<long, long>>;
+  std::multiset<Piece> in;
+  std::string input = "LT2;";
+  for (int k = 0; k < 600; ++k) {
+    long x = lattice(), y = lattice();
+    input += "PU" + std::to_string(x) + "," + std::to_string(y) + ";PD";
+    const int pieces = k % 4 == 0 ? 5 : 1;
+    for (int p = 0; p < pieces; ++p) {
+      long x2 = lattice(), y2 = lattice();
+      if (x2 == x && y2 == y) x2 = x == 0 ? 100 : 0;
+      input += (p > 0 ? "," : "") + std::to_string(x2) + "," + std::to_string(y2);
+      // The table holds each line from its smaller end (x, then y).
+      in.insert(std::pair{x, y} < std::pair{x2, y2} ? Piece{{x, y}, {x2, y2}} : Piece{{x2, y2}, {x, y}});
+      x = x2, y = y2;
+    }
+    input += ";";
+  }
+  const std::string out = vectors(runO(input, {"/N"}));
+  EXPECT_EQ(out, vectors(runO(input, {"/N"})));
+  // The pieces written, each from its run's previous point.
+  std::multiset<Piece> written;
+  std::size_t at = out.find("LT2;\r\n");
+  ASSERT_NE(at, std::string::npos) << out;
+  long x = 0, y = 0;
+  for (at += 6; at < out.size();) {
+    const bool down = out.compare(at, 2, "PD") == 0;
+    ASSERT_TRUE(down || out.compare(at, 2, "PU") == 0) << out.substr(at, 40);
+    at += 2;
+    for (bool first = true; out[at] != ';'; first = false) {
+      if (!first) ++at;  // the comma
+      char* next = nullptr;
+      const long x2 = std::strtol(out.c_str() + at, &next, 10);
+      const long y2 = std::strtol(next + 1, &next, 10);
+      at = static_cast<std::size_t>(next - out.c_str());
+      if (down) written.insert({{x, y}, {x2, y2}});
+      x = x2, y = y2;
+    }
+    at += out.compare(at, 3, ";\r\n") == 0 ? 3 : 1;
+  }
+  EXPECT_TRUE(in == written);
 }
 
 TEST(TravelOrder, DeterministicAndDrawsTheInputInEveryMode) {
