@@ -101,16 +101,15 @@ class PatternWalk {
 
   // A line 1 % of a pattern long, centred on w, along the segment.
   void dot() {
-    Point saved = state_.position;
-    state_.position = {w_.x - 0.005 * v_.x, w_.y - 0.005 * v_.y};
-    if (drawingWindow(state_).contains(state_.position.x, state_.position.y)) {
-      store_.extendBounds(state_.position.x, state_.position.y);
-    }
-    state_.target = {w_.x + 0.005 * v_.x, w_.y + 0.005 * v_.y};
-    bool drawn = state_.target.x != state_.position.x || state_.target.y != state_.position.y;
+    const Point saved = state_.position;
+    const Point from{w_.x - 0.005 * v_.x, w_.y - 0.005 * v_.y};
+    const Point to{w_.x + 0.005 * v_.x, w_.y + 0.005 * v_.y};
+    if (!state_.window.active || drawingWindow(state_).contains(from.x, from.y)) store_.extendBounds(from.x, from.y);
+    state_.position = from;
+    state_.target = to;
     storePiece();
     // It covers its centre: no second dot there.
-    if (drawn) state_.strokeDots.addPiece(w_, w_);
+    if (to.x != from.x || to.y != from.y) state_.strokeDots.addPiece(w_, w_);
     state_.position = saved;
   }
 
