@@ -628,14 +628,17 @@ int slowJoin(LineTable& table, std::vector<float>& gradientList, float angleThre
     int connected = n <= kSmallGroup ? slowRunOfFew(table, gradientList, markList, angleThreshold)
                                      : slowRunWhole(table, gradientList, markList, angleThreshold, index, grew,
                                                     GivenNumbers{run == 1 ? facts : nullptr, nullptr});
-    // The slots of the lines that grew go along with the compaction.
+    // The slots of the lines that grew go along with the compaction, which
+    // moves nothing after a run that removed nothing.
     std::size_t next = 0;
-    table.compact([&](int k) { return markList[static_cast<std::size_t>(k)] != 0; },
-                  [&](int keep, int k) {
-                    markList[static_cast<std::size_t>(keep)] = markList[static_cast<std::size_t>(k)];
-                    gradientList[static_cast<std::size_t>(keep)] = gradientList[static_cast<std::size_t>(k)];
-                    if (next < grew.size() && grew[next] == k) grew[next++] = keep;
-                  });
+    if (connected > 0) {
+      table.compact([&](int k) { return markList[static_cast<std::size_t>(k)] != 0; },
+                    [&](int keep, int k) {
+                      markList[static_cast<std::size_t>(keep)] = markList[static_cast<std::size_t>(k)];
+                      gradientList[static_cast<std::size_t>(keep)] = gradientList[static_cast<std::size_t>(k)];
+                      if (next < grew.size() && grew[next] == k) grew[next++] = keep;
+                    });
+    }
     printRun(console, run, n / 20, connected);
     total += connected;
     if (connected == 0) break;
