@@ -207,6 +207,9 @@ int joinGroupOnce(Ends* lines, int first, int last, EndpointIndex& index, bool& 
     for (int f = nextTouching(index, ends, search); f != EndpointIndex::kNone;
          f = nextTouching(index, ends, search)) {
       after = f;
+      // The next search looks at the far end of f, where A is going.
+      index.prefetch(index.startPoint(f));
+      index.prefetch(index.endPoint(f));
       if (mergeRecords(A, lines[f])) {
         followMerge(A, lines[f], EndPoints{index.startPoint(f), index.endPoint(f)}, ends);
         zero(lines[f]);
@@ -306,6 +309,9 @@ int slowRunWhole(LineTable& table, const std::vector<float>& gradientList, std::
     for (int j = nextTouching(index, ends, search); j != EndpointIndex::kNone;
          j = nextTouching(index, ends, search)) {
       after = j;
+      // The next search looks at the far end of j, where A is going.
+      index.prefetch(index.startPoint(j));
+      index.prefetch(index.endPoint(j));
       if (mergeInto(table, i, j)) {
         followMerge(table[i], table[j], EndPoints{index.startPoint(j), index.endPoint(j)}, ends);
         markList[static_cast<std::size_t>(j)] = 0;

@@ -170,6 +170,12 @@ class EndpointIndex {
   // Point numbers of the end points of the line entered at `position`.
   int startPoint(int position) const { return startPoint_[slot(position)]; }
   int endPoint(int position) const { return endPoint_[slot(position)]; }
+  // Asks for where both lists of `point` begin, so that a search there
+  // soon after finds them in the cache.
+  void prefetch(int point) const {
+    __builtin_prefetch(starts_.begin_.data() + point);
+    __builtin_prefetch(ends_.begin_.data() + point);
+  }
 
   // How many distinct end points the last build numbered.
   int points() const { return static_cast<int>(points_); }
