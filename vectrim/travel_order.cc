@@ -235,6 +235,10 @@ class EndGrid {
   int pointAt(int index) const { return slots_[at(index)].point; }
   ChainEnd& end(int index) { return slots_[at(index)].end; }
   const ChainEnd& end(int index) const { return slots_[at(index)].end; }
+  PlotPoint placeOfPoint(int point) const {
+    const Point& q = points_[at(point)];
+    return PlotPoint{static_cast<double>(q.x), static_cast<double>(q.y)};
+  }
   PlotPoint location(int index) const {
     const Point& q = points_[at(slots_[at(index)].point)];
     return PlotPoint{static_cast<double>(q.x), static_cast<double>(q.y)};
@@ -367,7 +371,7 @@ class EndGrid {
   struct Near {
     double squared;
     int index;
-    float x, y;  // its place
+    int point;
     bool operator<(const Near& other) const {
       return squared < other.squared || (squared == other.squared && index < other.index);
     }
@@ -391,10 +395,9 @@ class EndGrid {
     // Called for every point looked at: kept inline in the cell loop.
     auto visit = [&](int point) __attribute__((always_inline)) {
       const double d = squaredDistanceTo(p, point);
-      const Point& q = points_[at(point)];
       for (int index = firstAlive(point); index < pointFirst_[at(point) + 1]; ++index) {
         if (taken_[at(index)]) continue;
-        const Near candidate{d, index, q.x, q.y};
+        const Near candidate{d, index, point};
         // The point's later items have higher indexes.
         if (out.size == k && !(candidate < out.items[k - 1])) break;
         std::size_t place = out.size < k ? out.size++ : k - 1;
@@ -409,9 +412,11 @@ class EndGrid {
   std::int64_t work() const { return work_; }
 
   // Asks for the cells around p and for `point` to be read into the cache.
-  void prefetchAround(PlotPoint p, int point) const {
+  // The search from p that follows finds its cell known.
+  void prefetchAround(PlotPoint p, int point) {
     if (point >= 0) __builtin_prefetch(&points_[at(point)]);
     const int cx = columnOf(std::clamp(p.x, x0_, x1_)), cy = rowOf(std::clamp(p.y, y0_, y1_));
+    known_ = KnownCell{p, cx, cy, true};
     const int left = std::max(cx - 1, 0), right = std::min(cx + 1, columns_ - 1);
     for (int gy = std::max(cy - 1, 0), top = std::min(cy + 1, rows_ - 1); gy <= top; ++gy) {
       __builtin_prefetch(&cells_[at(gy * columns_ + left)]);
@@ -474,7 +479,8 @@ class EndGrid {
   template <typename Visit>
   double visitAllAround(PlotPoint p, Visit& visit) {
     const double px = std::clamp(p.x, x0_, x1_), py = std::clamp(p.y, y0_, y1_);
-    const int cx = columnOf(px), cy = rowOf(py);
+    const bool known = known_.valid && p == known_.at;
+    const int cx = known ? known_.column : columnOf(px), cy = known ? known_.row : rowOf(py);
     const int left = std::max(cx - 1, 0), right = std::min(cx + 1, columns_ - 1);
     const int bottom = std::max(cy - 1, 0), rows = std::min(cy + 1, rows_ - 1) - bottom + 1;
     // The rows' bounds first, and a request for each row's points, so that
@@ -752,6 +758,12 @@ class EndGrid {
 
   double x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0, margin_ = 0;
   Stretches columnEdges_, rowEdges_;
+  // The cell of the place last given to prefetchAround.
+  struct KnownCell {
+    PlotPoint at;
+    int column = 0, row = 0;
+    bool valid = false;
+  } known_;
   int columns_ = 1, rows_ = 1;
   // By index:
   struct Slot {
@@ -997,7 +1009,7 @@ void improveOrder(EndGrid& grid, PlotPoint start, WorkVector<OrderedLine>& order
         ++spent;
         const std::size_t j = at(placeOf[at(grid.end(candidate.index).chain)]);
         // The end must be the exit of its chain as it is drawn now.
-        if (j < i || !(PlotPoint{candidate.x, candidate.y} == exit(j))) continue;
+        if (j < i || !(grid.placeOfPoint(candidate.point) == exit(j))) continue;
         const double before = into + (j + 1 < m ? moveCost(distance(exit(j), entry(j + 1))) : 0.0);
         const double after = moveCost(std::sqrt(candidate.squared)) +
                              (j + 1 < m ? moveCost(distance(entry(i), entry(j + 1))) : 0.0);
@@ -1014,16 +1026,22 @@ void improveOrder(EndGrid& grid, PlotPoint start, WorkVector<OrderedLine>& order
       // both ends inwards.
       auto turned = [](OrderedLine l) { return OrderedLine{l.slot, !l.reversed}; };
       auto turnedEnds = [](PathEnds e) { return PathEnds{e.x2, e.y2, e.x1, e.y1}; };
-      for (std::size_t a = i, b = bestJ; a <= b; ++a, --b) {
-        const OrderedLine atA = order[a], atB = order[b];
-        const PathEnds endsA = path[a], endsB = path[b];
-        order[a] = turned(atB);
-        order[b] = turned(atA);
-        path[a] = turnedEnds(endsB);
-        path[b] = turnedEnds(endsA);
+      OrderedLine* lines = order.data();
+      PathEnds* ends = path.data();
+      std::size_t a = i, b = bestJ;
+      for (; a < b; ++a, --b) {
+        const OrderedLine atA = lines[a], atB = lines[b];
+        const PathEnds endsA = ends[a], endsB = ends[b];
+        lines[a] = turned(atB);
+        lines[b] = turned(atA);
+        ends[a] = turnedEnds(endsB);
+        ends[b] = turnedEnds(endsA);
         placeOf[at(atB.slot)] = static_cast<int>(a);
         placeOf[at(atA.slot)] = static_cast<int>(b);
-        if (b == 0) break;
+      }
+      if (a == b) {
+        lines[a] = turned(lines[a]);
+        ends[a] = turnedEnds(ends[a]);
       }
       improved = true;
     }
