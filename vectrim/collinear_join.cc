@@ -352,8 +352,8 @@ int slowRunWhole(LineTable& table, const std::vector<float>& gradientList, std::
 // runs before left them (`grown` holds the positions that grew in the last
 // of them, ascending). A line that grows afterwards leaves its place in the
 // index and is kept, with its current end points, in a short list of its
-// own that is made anew after each run. `live`(p) tells a line from a
-// removed one, `remove`(p) removes it, and `joins`(j, i) tells whether
+// own that is made anew after each run. `live`(p) tells a line that may
+// still join from a removed one or one alone, `remove`(p) removes it, and `joins`(j, i) tells whether
 // line j may join line i at all. With `gradientOf` (by position) long
 // lists are searched by gradient within `reach`. Returns the count of
 // every run, the last one 0.
@@ -362,6 +362,8 @@ std::vector<int> laterRuns(Record* records, int first, int last, const float* gr
                            std::vector<int> grown, Live&& live, Remove&& remove, Joins&& joins) {
   auto at = [first](int p) { return static_cast<std::size_t>(p - first); };
   const std::size_t span = static_cast<std::size_t>(last - first + 1);
+  // A line that grew alone is no line to these runs.
+  std::erase_if(grown, [&](int t) { return !live(t); });
   EndpointIndex index;
   index.reset(first, last);
   for (int p = first; p <= last; ++p) {
