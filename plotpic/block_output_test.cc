@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "common/failure.h"
 
 namespace hpgl::plotpic {
@@ -44,6 +46,12 @@ char* put(std::size_t block, TextBuffer& buffer) {
   return p;
 }
 
+// A name of this process's own: test runs of several builds may share the
+// temporary directory.
+std::string scratchName(const std::string& base) {
+  return ::testing::TempDir() + base + "." + std::to_string(::getpid());
+}
+
 std::string fileText(const std::string& name) {
   std::string text;
   std::FILE* file = std::fopen(name.c_str(), "rb");
@@ -55,7 +63,7 @@ std::string fileText(const std::string& name) {
 }
 
 TEST(WriteBlocks, InOrderWithAnyNumberOfMakers) {
-  std::string name = ::testing::TempDir() + "plotpic_blocks.pic";
+  std::string name = scratchName("plotpic_blocks.pic");
   const std::size_t blocks = 60;
   std::string expected = "head\r\n";
   for (std::size_t k = 0; k < blocks; ++k) expected += blockText(k);
@@ -75,7 +83,7 @@ TEST(WriteBlocks, InOrderWithAnyNumberOfMakers) {
 // A helper that is late with its block (here: asleep) does not hold the
 // writer up; the writer makes that block itself, and the file is the same.
 TEST(WriteBlocks, TheWriterMakesTheBlocksOfLateHelpers) {
-  std::string name = ::testing::TempDir() + "plotpic_blocks_late.pic";
+  std::string name = scratchName("plotpic_blocks_late.pic");
   const std::size_t blocks = 12;
   std::string expected = "head\r\n";
   for (std::size_t k = 0; k < blocks; ++k) expected += blockText(k);
@@ -97,7 +105,7 @@ TEST(WriteBlocks, TheWriterMakesTheBlocksOfLateHelpers) {
 }
 
 TEST(WriteBlocks, FailuresAreRaisedAfterTheBlocksBeforeThem) {
-  std::string name = ::testing::TempDir() + "plotpic_blocks_failing.pic";
+  std::string name = scratchName("plotpic_blocks_failing.pic");
   std::string before = "head\r\n";
   for (std::size_t k = 0; k < 20; ++k) before += blockText(k);
   auto failing = [](std::size_t block, TextBuffer& buffer) -> char* {

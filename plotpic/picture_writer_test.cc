@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include <unistd.h>
+
 #include "tests/captured_console.h"
 
 namespace hpgl::plotpic {
@@ -161,7 +163,7 @@ TEST(WritePicture, LargePictureToAFileAsToMemory) {
   ConverterSettings settings = demoSettings();
   WriterRun inMemory = write(store, {0, 0, 997, 13, 0.1}, settings);
 
-  settings.outputName = ::testing::TempDir() + "plotpic_large_picture.pic";
+  settings.outputName = ::testing::TempDir() + "plotpic_large_picture.pic." + std::to_string(::getpid());
   CapturedConsole captured;
   {
     OutputFile out(settings.outputName, OutputFile::Mode::kCreate);
