@@ -490,7 +490,7 @@ class EndGrid {
       const std::size_t row = at((bottom + r) * columns_);
       first[r] = cells_[row + at(left)].firstPoint;
       end[r] = cells_[row + at(right) + 1].firstPoint;
-      __builtin_prefetch(&points_[at(first[r])]);
+      __builtin_prefetch(points_.data() + first[r]);  // may be the end: only asked for
     }
     for (int r = 0; r < rows; ++r) {
       for (int point = first[r]; point < end[r]; ++point) {
