@@ -81,41 +81,42 @@ void writeChainLines(const LineTable& table, OutputFile& out) {
     return entry == EndpointIndex::kNone ? kNoSlot : lists.position(entry);
   };
   std::vector<bool> written(static_cast<std::size_t>(n) + 1, false);
-  int current = 0;  // point number of the current point
-  auto startSegment = [&](int slot) {
-    writeSegment(out, table[slot]);
-    current = index.endPoint(slot);
-    written[static_cast<std::size_t>(slot)] = true;
-    index.remove(slot);
-  };
-
-  startSegment(1);
-  int lowestUnwritten = 2;
+  // A line that no other line starts or ends at, at either end, is a chain
+  // of its own: nothing can reach it, so it needs neither a scan nor
+  // leaving the index.
+  auto alone = [&](int point) { return index.starts().entries(point) + index.ends().entries(point) == 1; };
+  int lowestUnwritten = 1;
   for (;;) {
-    // One scan over the unwritten lines.
-    bool linked = false;
-    for (int after = 0;;) {
-      int forward = nextIn(index.starts(), current, after);
-      int backward = nextIn(index.ends(), current, after);
-      int slot = std::min(forward, backward);
-      if (slot == kNoSlot) break;
-      const LineRecord& r = table[slot];
-      if (slot == forward) {
-        writeContinuation(out, r.x2, r.y2);
-        current = index.endPoint(slot);
-      } else {
-        writeContinuation(out, r.x1, r.y1);
-        current = index.startPoint(slot);
-      }
-      written[static_cast<std::size_t>(slot)] = true;
-      index.remove(slot);
-      linked = true;
-      after = slot;
-    }
-    if (linked) continue;
     while (lowestUnwritten <= n && written[static_cast<std::size_t>(lowestUnwritten)]) ++lowestUnwritten;
     if (lowestUnwritten > n) return;
-    startSegment(lowestUnwritten);
+    const int first = lowestUnwritten;
+    writeSegment(out, table[first]);
+    written[static_cast<std::size_t>(first)] = true;
+    if (alone(index.startPoint(first)) && alone(index.endPoint(first))) continue;
+    int current = index.endPoint(first);  // point number of the current point
+    index.remove(first);
+    // Scans over the unwritten lines, until one links nothing.
+    for (bool linked = true; linked;) {
+      linked = false;
+      for (int after = 0;;) {
+        int forward = nextIn(index.starts(), current, after);
+        int backward = nextIn(index.ends(), current, after);
+        int slot = std::min(forward, backward);
+        if (slot == kNoSlot) break;
+        const LineRecord& r = table[slot];
+        if (slot == forward) {
+          writeContinuation(out, r.x2, r.y2);
+          current = index.endPoint(slot);
+        } else {
+          writeContinuation(out, r.x1, r.y1);
+          current = index.startPoint(slot);
+        }
+        written[static_cast<std::size_t>(slot)] = true;
+        index.remove(slot);
+        linked = true;
+        after = slot;
+      }
+    }
   }
 }
 

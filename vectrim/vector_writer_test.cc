@@ -136,8 +136,9 @@ TEST(VectorWriter, ChainModeMatchesTheLiteralLoop) {
   for (int trial = 0; trial < 400; ++trial) {
     SCOPED_TRACE(trial);
     int n = 1 + static_cast<int>(random() % 120);
-    // Small grids give many shared end points, branches and cycles.
-    int grid = 2 + static_cast<int>(random() % 8);
+    // Small grids give many shared end points, branches and cycles; every
+    // fourth trial's wider grid mixes in lines alone at both ends.
+    int grid = trial % 4 == 3 ? 16 + static_cast<int>(random() % 24) : 2 + static_cast<int>(random() % 8);
     std::vector<Segment> lines;
     while (static_cast<int>(lines.size()) < n) {
       Segment s{static_cast<int>(random() % grid), static_cast<int>(random() % grid),
