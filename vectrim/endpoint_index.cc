@@ -351,7 +351,8 @@ void EndpointIndex::enterOldest() {
   --pendingCount_;
 }
 
-void EndpointIndex::fillLists(PointLists& lists, const HugePageVector<int>& pointOf, const float* gradientOf) {
+void EndpointIndex::fillLists(PointLists& lists, const HugePageVector<int>& pointOf, const HugePageVector<int>& farOf,
+                              const float* gradientOf) {
   const std::size_t points = points_;
   // begin_ first counts, then ends of the lists; filling from the highest
   // position down leaves it at the starts, with every list ascending.
@@ -376,12 +377,12 @@ void EndpointIndex::fillLists(PointLists& lists, const HugePageVector<int>& poin
     int point = pointOf[k];
     if (point == kNone) continue;
     int e = --lists.begin_[static_cast<std::size_t>(point) + 1];
-    lists.entries_[static_cast<std::size_t>(e)] = PointLists::Entry{first_ + static_cast<int>(k), e};
+    lists.entries_[static_cast<std::size_t>(e)] = PointLists::Entry{first_ + static_cast<int>(k), e, farOf[k]};
   }
   // Entry p + 1 has come down to the start of list p.
   for (std::size_t p = 0; p < points; ++p) lists.begin_[p] = lists.begin_[p + 1];
   lists.begin_[points] = added_;
-  lists.entries_[static_cast<std::size_t>(added_)] = PointLists::Entry{kNone, added_};
+  lists.entries_[static_cast<std::size_t>(added_)] = PointLists::Entry{kNone, added_, kNone};
 
   lists.longLists_.clear();
   lists.sortedGradients_.clear();
@@ -440,8 +441,10 @@ void EndpointIndex::build(const float* gradientOf) {
   // The numbering is done: its memory goes before the lists take theirs.
   if (hashCells_.size() > kKeptHashCells) HugePageVector<HashCell>().swap(hashCells_);
   if (pointKeys_.capacity() > kKeptHashCells) HugePageVector<std::uint64_t>().swap(pointKeys_);
-  fillLists(starts_, startPoint_, gradientOf);
-  fillLists(ends_, endPoint_, gradientOf);
+  fillLists(starts_, startPoint_, endPoint_, gradientOf);
+  fillLists(ends_, endPoint_, startPoint_, gradientOf);
+  starts_.sibling_ = &ends_;
+  ends_.sibling_ = &starts_;
 }
 
 void EndpointIndex::remove(int position) {

@@ -35,6 +35,8 @@ class EndpointIndex {
     // The present entry after `entry` in the list of the same `point`.
     int next(int point, int entry);
     int position(int entry) const { return entries_[static_cast<std::size_t>(entry)].position; }
+    // The point number of the other end of the entry's line.
+    int far(int entry) const { return entries_[static_cast<std::size_t>(entry)].far; }
     // The entries of `point`, removed ones too: its count of lines while
     // nothing was removed.
     int entries(int point) const {
@@ -49,6 +51,7 @@ class EndpointIndex {
       for (int e = find(point, after); e != kNone; e = next(point, e)) {
         int p = position(e);
         if (below != kNone && p >= below) break;
+        prefetchFar(e);
         if (accept(p)) return p;
       }
       return below;
@@ -121,11 +124,23 @@ class EndpointIndex {
     HugePageVector<int> begin_;        // by point; one more at the end
     // All lists, one after the other, and one sentinel behind the end: a
     // line's position beside the link that skips removed entries (the
-    // entry itself while present), so that one read of memory finds both.
+    // entry itself while present) and the point number of the line's other
+    // end, so that one read of memory finds all three.
     struct Entry {
       int position;
       int nextPresent;
+      int far;
     };
+    // Asks for where both lists of the far end of the entry's line begin:
+    // a walk along touching lines searches there next, and without the
+    // request that read would wait until the line's own record came in.
+    void prefetchFar(int entry) const {
+      const auto point = static_cast<std::size_t>(far(entry));
+      __builtin_prefetch(begin_.data() + point);
+      if (sibling_ != nullptr) __builtin_prefetch(sibling_->begin_.data() + point);
+    }
+    // The other lists of the same index (starts for ends and back), set by build().
+    const PointLists* sibling_ = nullptr;
     HugePageVector<Entry> entries_;
     std::vector<LongList> longLists_;     // ascending point
     // The long lists' entries in ascending gradient: their gradients, and
@@ -189,7 +204,8 @@ class EndpointIndex {
   std::size_t firstCell(std::uint64_t hash) const;
   int pointNumber(std::uint64_t key);
   void enterOldest();
-  void fillLists(PointLists& lists, const HugePageVector<int>& pointOf, const float* gradientOf);
+  void fillLists(PointLists& lists, const HugePageVector<int>& pointOf, const HugePageVector<int>& farOf,
+                 const float* gradientOf);
 
   void resetLists(int first, int last);
 
