@@ -974,8 +974,10 @@ WorkVector<OrderedLine> greedyOrder(Chains& chains, EndGrid& grid, PlotPoint sta
 // the exit p of place i - 1 (or the start), the chains with an end near p
 // are candidates for place j >= i: reversing places i..j replaces the
 // moves p -> entry(i) and exit(j) -> entry(j + 1) by p -> exit(j) and
-// entry(i) -> entry(j + 1). Moves are taken while they lower the cost and
-// the budget lasts.
+// entry(i) -> entry(j + 1). Moves are taken while they pay and the budget
+// lasts: a reversal costs work by its length, and the improvement ends
+// where the gain over the last stretch of work falls below a small share
+// of an average pen-up move per unit of work.
 void improveOrder(EndGrid& grid, PlotPoint start, WorkVector<OrderedLine>& order, WorkVector<PathEnds>& path) {
   const std::size_t m = order.size();
   if (m < 3) return;
@@ -984,6 +986,15 @@ void improveOrder(EndGrid& grid, PlotPoint start, WorkVector<OrderedLine>& order
   // Work: a cell or point looked at by a search, a candidate weighed and a
   // place moved by a reversal count one each.
   const std::int64_t budget = 40 * static_cast<std::int64_t>(m) + 10000;
+  // What pays: each stretch of kWindow units of work must gain a
+  // ten-thousandth of the path's average pen-up move per unit (the lift's
+  // cost counts in the gain). On shuffled lines the greedy order is nearly
+  // as good as the moves make it, and the budget went into reversals of
+  // half the path for a few units each; there the improvement now ends
+  // after its first stretch, while on drawings where the moves still gain
+  // (nested parts, sparse pens) it goes on to the budget.
+  constexpr double kShareOfMovePerWork = 0.0001;
+  constexpr std::int64_t kWindow = 65536;
   const std::int64_t searched = grid.work();
   std::int64_t spent = 0;
   WorkVector<int> placeOf(m);
@@ -992,12 +1003,28 @@ void improveOrder(EndGrid& grid, PlotPoint start, WorkVector<OrderedLine>& order
   // path reads them one after the other.
   auto entry = [&](std::size_t k) { return PlotPoint{path[k].x1, path[k].y1}; };
   auto exit = [&](std::size_t k) { return PlotPoint{path[k].x2, path[k].y2}; };
+  double travel = distance(start, entry(0));
+  for (std::size_t k = 1; k < m; ++k) travel += distance(exit(k - 1), entry(k));
+  const double average = travel / static_cast<double>(m);
+  const double perWork = kShareOfMovePerWork * average;
   grid.reopen();
   EndGrid::NearList near;
-  auto left = [&] { return budget - spent - (grid.work() - searched); };
-  for (int round = 0; round < kRounds && left() > 0; ++round) {
+  auto used = [&] { return spent + (grid.work() - searched); };
+  auto left = [&] { return budget - used(); };
+  std::int64_t windowStart = 0;
+  double windowGain = 0;
+  bool paying = true;
+  for (int round = 0; round < kRounds && left() > 0 && paying; ++round) {
     bool improved = false;
     for (std::size_t i = 0; i < m && left() > 0; ++i) {
+      if (used() - windowStart >= kWindow) {
+        if (windowGain < perWork * static_cast<double>(used() - windowStart)) {
+          paying = false;
+          break;
+        }
+        windowStart = used();
+        windowGain = 0;
+      }
       const PlotPoint p = i == 0 ? start : exit(i - 1);
       const double into = moveCost(distance(p, entry(i)));
       if (into == 0) continue;
@@ -1022,6 +1049,7 @@ void improveOrder(EndGrid& grid, PlotPoint start, WorkVector<OrderedLine>& order
       }
       if (bestGain == 0) continue;
       spent += static_cast<std::int64_t>(bestJ - i + 1);
+      windowGain += bestGain;
       // Places i..bestJ in reverse, each chain turned round: one pass from
       // both ends inwards.
       auto turned = [](OrderedLine l) { return OrderedLine{l.slot, !l.reversed}; };

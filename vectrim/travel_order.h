@@ -5,8 +5,9 @@
 // first (from where the pen is, always the nearest chain end not yet drawn,
 // found in a grid of the ends), then 2-opt moves that reverse a run of the
 // path while they shorten it, within a work budget counted in steps and
-// set by the number of lines, so the same input always gives the same
-// order.
+// set by the number of lines, and only while the travel they save per
+// step still pays; both are counted, never timed, so the same input
+// always gives the same order.
 #pragma once
 
 #include <cmath>
