@@ -80,7 +80,7 @@ void writeChainLines(const LineTable& table, OutputFile& out) {
     int entry = lists.find(point, after);
     return entry == EndpointIndex::kNone ? kNoSlot : lists.position(entry);
   };
-  std::vector<bool> written(static_cast<std::size_t>(n) + 1, false);
+  std::vector<std::uint8_t> written(static_cast<std::size_t>(n) + 1, 0);
   // A line that no other line starts or ends at, at either end, is a chain
   // of its own: nothing can reach it, so it needs neither a scan nor
   // leaving the index.
@@ -91,7 +91,7 @@ void writeChainLines(const LineTable& table, OutputFile& out) {
     if (lowestUnwritten > n) return;
     const int first = lowestUnwritten;
     writeSegment(out, table[first]);
-    written[static_cast<std::size_t>(first)] = true;
+    written[static_cast<std::size_t>(first)] = 1;
     if (alone(index.startPoint(first)) && alone(index.endPoint(first))) continue;
     int current = index.endPoint(first);  // point number of the current point
     index.remove(first);
@@ -111,7 +111,7 @@ void writeChainLines(const LineTable& table, OutputFile& out) {
           writeContinuation(out, r.x1, r.y1);
           current = index.startPoint(slot);
         }
-        written[static_cast<std::size_t>(slot)] = true;
+        written[static_cast<std::size_t>(slot)] = 1;
         index.remove(slot);
         linked = true;
         after = slot;
