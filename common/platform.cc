@@ -2,6 +2,7 @@
 #include "common/platform.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -320,6 +321,13 @@ bool roomForWriting(const std::string& name, std::uint64_t bytes) {
   struct statvfs disk;
   if (::statvfs(name.c_str(), &disk) != 0) return false;
   return static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize / 2 >= bytes;
+}
+
+unsigned availableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
 }
 
 namespace {

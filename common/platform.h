@@ -135,6 +135,10 @@ class OutputFile {
 // failure depends on where they fall.)
 bool roomForWriting(const std::string& name, std::uint64_t bytes);
 
+// The number of processors this process may run on (its affinity mask, as
+// taskset or a container sets it), at least 1.
+unsigned availableProcessors();
+
 // --- Console input ----------------------------------------------------------
 
 // One key: from a terminal without echo and without Enter (the terminal is
