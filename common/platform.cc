@@ -413,12 +413,9 @@ void prepareHeap(std::size_t bytes) {
   // The heap grows by the reserve at once; what lies within it is offered
   // for huge pages before any of it is used, and freeing the block leaves
   // the heap that large.
-  char* block = static_cast<char*>(std::malloc(reserve));
+  void* block = std::malloc(reserve);
   if (block == nullptr) return;
-  const auto at = reinterpret_cast<std::uintptr_t>(block);
-  const std::uintptr_t begin = (at + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
-  const std::uintptr_t end = (at + reserve) / kHugePageBytes * kHugePageBytes;
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  offerHugePages(block, reserve);
   std::free(block);
 #else
   (void)bytes;
@@ -432,9 +429,9 @@ void* mapHugePages(std::size_t bytes) {
   if (mapped == MAP_FAILED) return nullptr;
   const auto start = reinterpret_cast<std::uintptr_t>(mapped);
   const std::uintptr_t aligned = (start + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
-  if (aligned > start) ::munmap(mapped, aligned - start);
-  const std::uintptr_t tail = start + kHugePageBytes - (aligned - start);
-  ::munmap(reinterpret_cast<void*>(aligned + bytes), tail - start);
+  const std::size_t head = aligned - start;
+  if (head > 0) ::munmap(mapped, head);
+  ::munmap(reinterpret_cast<void*>(aligned + bytes), kHugePageBytes - head);
   void* memory = reinterpret_cast<void*>(aligned);
   ::madvise(memory, bytes, MADV_HUGEPAGE);
   return memory;

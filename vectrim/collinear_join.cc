@@ -123,9 +123,7 @@ void followMerge(const Record& A, const Record& B, EndPoints b, EndPoints& a) {
 // of its end points never joins, since a merge only hands end points that
 // lines already have from one line to another, so that no point ever gains
 // a line.
-bool alone(EndpointIndex& index, int point) {
-  return index.starts().entries(point) + index.ends().entries(point) == 1;
-}
+bool alone(const EndpointIndex& index, int point) { return index.oneLineAt(point); }
 
 // End-point numbers that an earlier step made for the slots (`facts`), for
 // the first index of a joining: a build over a good share of the points

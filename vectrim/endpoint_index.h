@@ -182,6 +182,9 @@ class EndpointIndex {
   // in its lists, which on a long list or a large table misses the cache.
   void pass(int position);
 
+  // True when a single line was entered with an end at `point`.
+  bool oneLineAt(int point) const { return starts_.entries(point) + ends_.entries(point) == 1; }
+
   // Point numbers of the end points of the line entered at `position`.
   int startPoint(int position) const { return startPoint_[slot(position)]; }
   int endPoint(int position) const { return endPoint_[slot(position)]; }

@@ -84,7 +84,6 @@ void writeChainLines(const LineTable& table, OutputFile& out) {
   // A line that no other line starts or ends at, at either end, is a chain
   // of its own: nothing can reach it, so it needs neither a scan nor
   // leaving the index.
-  auto alone = [&](int point) { return index.starts().entries(point) + index.ends().entries(point) == 1; };
   int lowestUnwritten = 1;
   for (;;) {
     while (lowestUnwritten <= n && written[static_cast<std::size_t>(lowestUnwritten)]) ++lowestUnwritten;
@@ -92,7 +91,7 @@ void writeChainLines(const LineTable& table, OutputFile& out) {
     const int first = lowestUnwritten;
     writeSegment(out, table[first]);
     written[static_cast<std::size_t>(first)] = 1;
-    if (alone(index.startPoint(first)) && alone(index.endPoint(first))) continue;
+    if (index.oneLineAt(index.startPoint(first)) && index.oneLineAt(index.endPoint(first))) continue;
     int current = index.endPoint(first);  // point number of the current point
     index.remove(first);
     // Scans over the unwritten lines, until one links nothing.
