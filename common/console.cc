@@ -7,11 +7,20 @@
 namespace hpgl {
 
 void Console::text(std::string_view s) {
+  if (held_ != nullptr) {
+    held_->append(s);
+    return;
+  }
   std::fwrite(s.data(), 1, s.size(), out_);
   std::fflush(out_);
 }
 
 void Console::line(std::string_view s) {
+  if (held_ != nullptr) {
+    held_->append(s);
+    held_->push_back('\n');
+    return;
+  }
   std::fwrite(s.data(), 1, s.size(), out_);
   std::fputc('\n', out_);
   std::fflush(out_);
@@ -20,6 +29,10 @@ void Console::line(std::string_view s) {
 void Console::lineBreak() { line(""); }
 
 void Console::dot() {
+  if (held_ != nullptr) {
+    held_->push_back('.');
+    return;
+  }
   std::fputc('.', out_);
   double now = monotonicSeconds();
   if (now - lastFlush_ >= 0.05) {

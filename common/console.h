@@ -14,6 +14,9 @@ namespace hpgl {
 class Console {
  public:
   explicit Console(std::FILE* out = stdout) : out_(out) {}
+  // A console whose text is held in `held` instead of being written, for
+  // work done ahead on another thread whose text is shown later, in order.
+  explicit Console(std::string* held) : out_(nullptr), held_(held) {}
 
   // Writes text; the next text continues the same line.
   void text(std::string_view s);
@@ -35,6 +38,7 @@ class Console {
 
  private:
   std::FILE* out_;
+  std::string* held_ = nullptr;
   double lastFlush_ = 0;
 };
 

@@ -3,14 +3,20 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "common/failure.h"
+#include "common/platform.h"
 #include "hpgl/plotter.h"
 #include "vectrim/collinear_join.h"
+#include "vectrim/helper_threads.h"
 #include "vectrim/line_facts.h"
 #include "vectrim/vector_writer.h"
 
@@ -18,6 +24,8 @@ namespace hpgl::vectrim {
 namespace {
 
 constexpr int kPens = kPenCount;
+// At most this many threads run at once: the calling one and its helpers.
+constexpr unsigned kMostRunning = 4;
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
@@ -60,39 +68,73 @@ void retire(LineTable& table, int m, int remaining) {
   for (int k = 1; k <= m; ++k) table.swapLines(k, remaining - k + 1);
 }
 
-// Sorts and joins lines 1..count; returns the number connected.
-// `facts`, when known, hold the gradients and end-point numbers of lines
-// 1..count.
-int join(LineTable& table, const OptimizerOptions& options, SortState& sortState, Console& console,
-         LineFacts& facts) {
+// What the calling thread does of a group's joining before the lines are
+// joined: the gradient sort, since every sort of the run draws from one
+// random generator in turn. `factsKnown`: whether `facts` held the lines'
+// gradients and end-point numbers (the sort takes the gradients).
+struct Prepared {
+  GradientEntries sorted;
+  bool factsKnown = false;
+};
+
+// Prints the joining's texts up to its runs and sorts lines 1..count for
+// the fast joining. `facts`, when known, hold the gradients and end-point
+// numbers of lines 1..count.
+Prepared prepareJoin(const LineTable& table, const OptimizerOptions& options, SortState& sortState,
+                     Console& console, LineFacts& facts) {
+  Prepared prepared;
+  prepared.factsKnown = facts.known();
   const int n = table.count;
-  auto gradient = [&](int k) { return facts.known() ? facts.gradient[at(k)] : table.gradient(k); };
-  const LineFacts* known = facts.known() ? &facts : nullptr;
   if (options.fastJoining) {
     // The gradients go straight beside their slots: the sort and the
     // joining read them in gradient order, and no separate gradient or
     // order list is needed.
-    GradientEntries sorted(at(n) + 1);
-    for (int k = 1; k <= n; ++k) sorted[at(k)] = GradientEntry{gradient(k), k};
+    auto gradient = [&](int k) { return facts.known() ? facts.gradient[at(k)] : table.gradient(k); };
+    prepared.sorted = GradientEntries(at(n) + 1);
+    for (int k = 1; k <= n; ++k) prepared.sorted[at(k)] = GradientEntry{gradient(k), k};
     std::vector<float>().swap(facts.gradient);
     console.lineBreak();
     console.text("Sorting");
     sortState.callCounter = 0;
-    sortByGradient(sorted, 1, n, sortState, console);
-    console.lineBreak();
-    console.line("Connecting Lines");
-    return fastJoin(table, sorted, options.angleThreshold, console, nullptr, known);
+    sortByGradient(prepared.sorted, 1, n, sortState, console);
   }
+  console.lineBreak();
+  console.line("Connecting Lines");
+  return prepared;
+}
+
+// Joins lines 1..count as prepared (or says it does not with /N); returns
+// the number connected.
+int joinPrepared(LineTable& table, Prepared& prepared, const OptimizerOptions& options, Console& console,
+                 LineFacts& facts) {
+  if (options.noJoining) {
+    console.line(" --- no action");
+    return 0;
+  }
+  const LineFacts* known = prepared.factsKnown ? &facts : nullptr;
+  if (options.fastJoining) return fastJoin(table, prepared.sorted, options.angleThreshold, console, nullptr, known);
   std::vector<float> gradientList;
   if (facts.known()) {
     gradientList = std::move(facts.gradient);
   } else {
-    gradientList.assign(at(n) + 1, 0.0f);
-    for (int k = 1; k <= n; ++k) gradientList[at(k)] = table.gradient(k);
+    gradientList.assign(at(table.count) + 1, 0.0f);
+    for (int k = 1; k <= table.count; ++k) gradientList[at(k)] = table.gradient(k);
   }
-  console.lineBreak();
-  console.line("Connecting Lines");
   return slowJoin(table, gradientList, options.angleThreshold, console, known);
+}
+
+// The rest of a group's pass after prepareJoin, but for /O: joins lines
+// 1..count and writes them after `heading` to `output`; the console line
+// that ends the writing goes to `after`. Returns the number connected.
+int joinAndWrite(LineTable& table, Prepared& prepared, const OptimizerOptions& options, LineFacts& facts,
+                 const std::vector<std::string>& heading, const OutputTarget& output, Console& console,
+                 Console& after) {
+  const int connected = joinPrepared(table, prepared, options, console, facts);
+  facts.forget();
+  console.lineBreak();
+  console.line("Writing output");
+  writeLines(table, heading, options.chainOutput, output, after);
+  return connected;
 }
 
 // /O: lines 1..count of the group of line type `type` and the pass's dots
@@ -154,11 +196,184 @@ void writeOrderedDots(LineTable& table, const std::vector<DotRecord>& passDots,
   }
 }
 
+// The pass's console text and output while helper threads join and write
+// groups ahead of the calling thread: held in pieces, each its console text
+// up to its output, the output's bytes and the text after them, and shown
+// and written by the calling thread in the pass's order. The calling thread
+// goes on with the next groups' gathering and sorting meanwhile.
+//
+// A group handed on leaves markers in its slots of the table (pen 0, which
+// no line has; its piece and its slot in the group's own table): the
+// gathering and retiring move them as they would move the lines, and once
+// the pen is retired its slots stay where they are, so that the joined
+// lines then go where the markers ended up. The table comes out as it would
+// without helpers.
+class HeldPass {
+ public:
+  HeldPass(LineTable& table, unsigned helpers, const OutputTarget& output, Console& console)
+      : table_(table), helpers_(helpers), output_(output), console_(console) {
+    open();
+  }
+
+  // The console of the text now being made.
+  Console& text() { return pieces_.back().text; }
+  Console& after() { return pieces_.back().after; }
+  // The current piece's output.
+  OutputTarget output() { return OutputTarget{"", &pieces_.back().bytes}; }
+  // Text from now on goes after the current piece's output.
+  void close() { open(); }
+
+  // Lines 1..count of the table go to a helper, which joins them as
+  // prepared and writes them after `heading`, holding its text in the
+  // current piece; then the next piece begins.
+  void handOn(Prepared prepared, const OptimizerOptions& options, std::vector<std::string> heading) {
+    Piece& piece = pieces_.back();
+    const std::uint32_t number = static_cast<std::uint32_t>(firstPiece_ + pieces_.size() - 1);
+    piece.lines = std::make_unique<LineTable>();
+    LineTable& lines = *piece.lines;
+    for (int k = 1; k <= table_.count; ++k) {
+      LineRecord& r = table_[k];
+      lines.store(r.x1, r.y1, r.x2, r.y2, r.pen, r.lineType);
+      r = LineRecord{std::bit_cast<float>(number), 0, 0, 0, kMarkerPen, k};
+    }
+    lines.count -= 1;
+    piece.job = helpers_.add([&piece, prepared = std::move(prepared), &options, heading = std::move(heading)]() mutable {
+      LineFacts none;
+      piece.connected = joinAndWrite(*piece.lines, prepared, options, none, heading, OutputTarget{"", &piece.bytes},
+                                     piece.text, piece.after);
+    });
+    handedOn_ = true;
+    open();
+  }
+  // Whether the last group went to a helper.
+  bool lastHandedOn() const { return handedOn_; }
+  void groupDone() { handedOn_ = false; }
+
+  // Slots from..to of the table hold the lines of a retired pen for good:
+  // the pieces made so far are shown and written, and their lines put
+  // back, once their helpers are done (at once when `wait`).
+  void penRetired(int from, int to) { regions_.push_back(Region{from, to, firstPiece_ + pieces_.size() - 1}); }
+  void writeDone() { write(false); }
+  // Every piece shown and written, in order. Returns the number of lines
+  // the helpers connected.
+  int finish() {
+    write(true);
+    // The pieces themselves stay until the helpers are gone: after a
+    // failure some may still be working on theirs.
+    for (Piece& piece : pieces_) show(piece);
+    return connected_;
+  }
+  // The lines of the last group handed on that are left after its joining.
+  int lastCount() const { return lastCount_; }
+
+ private:
+  static constexpr std::int16_t kMarkerPen = 0;
+  struct Piece {
+    std::string before, bytes, afterText;
+    Console text{&before};
+    Console after{&afterText};
+    std::unique_ptr<LineTable> lines;
+    std::optional<std::size_t> job;
+    int connected = 0;
+  };
+  // A retired pen's slots, and the end of its pieces.
+  struct Region {
+    int from, to;
+    std::size_t endPiece;
+  };
+
+  void open() { pieces_.emplace_back(); }
+
+  bool ready(Piece& piece) { return !piece.job || helpers_.done(*piece.job); }
+
+  // Shows and writes the pieces of the retired pens whose helpers are done,
+  // or of all retired pens when `wait`.
+  void write(bool wait) {
+    while (!regions_.empty() && !failed_) {
+      const Region region = regions_.front();
+      const std::size_t end = region.endPiece - firstPiece_;
+      if (!wait) {
+        for (std::size_t k = 0; k < end; ++k)
+          if (!ready(pieces_[k])) return;
+      }
+      for (std::size_t k = 0; k < end; ++k) show(pieces_[k]);
+      for (int s = region.from; s <= region.to; ++s) {
+        LineRecord& r = table_[s];
+        if (r.pen == kMarkerPen) r = (*pieces_[std::bit_cast<std::uint32_t>(r.x1) - firstPiece_].lines)[r.lineType];
+      }
+      for (std::size_t k = 0; k < end; ++k) pieces_.pop_front();
+      firstPiece_ += end;
+      regions_.pop_front();
+    }
+  }
+
+  // The piece's text and output, after its helper is done. After a
+  // failure nothing more is shown: the run ends there.
+  void show(Piece& piece) {
+    if (failed_) return;
+    try {
+      if (piece.job) {
+        const std::size_t job = *piece.job;
+        piece.job.reset();
+        try {
+          helpers_.finish(job);
+        } catch (...) {
+          console_.text(piece.before);
+          throw;
+        }
+        connected_ += piece.connected;
+        lastCount_ = piece.lines->count;
+      }
+      if (!piece.before.empty()) console_.text(piece.before);
+      if (!piece.bytes.empty()) {
+        OutputFile out;
+        output_.open(out, OutputFile::Mode::kAppend);
+        out.write(piece.bytes);
+        out.close();
+      }
+      if (!piece.afterText.empty()) console_.text(piece.afterText);
+    } catch (...) {
+      failed_ = true;
+      throw;
+    }
+    std::string().swap(piece.before);
+    std::string().swap(piece.bytes);
+    std::string().swap(piece.afterText);
+  }
+
+  LineTable& table_;
+  std::deque<Piece> pieces_;
+  std::size_t firstPiece_ = 0;
+  std::deque<Region> regions_;
+  // After the pieces, so that it is gone, its jobs ended, before them.
+  HelperThreads helpers_;
+  const OutputTarget& output_;
+  Console& console_;
+  int connected_ = 0;
+  int lastCount_ = 0;
+  bool handedOn_ = false;
+  bool failed_ = false;
+};
+
 }  // namespace
+
+PassThreads PassThreads::ofThisMachine() {
+  PassThreads threads;
+  const unsigned processors = availableProcessors();
+  threads.helpers = std::min(kMostRunning, processors) - 1;
+  return threads;
+}
 
 int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, const OptimizerOptions& options,
                  SortState& sortState, const OutputTarget& output, PenTravel& travel, Console& console,
                  LineFacts* factsOfSlots) {
+  return runPenPasses(table, dots, announcedPens, options, sortState, output, travel, console, factsOfSlots,
+                      PassThreads::ofThisMachine());
+}
+
+int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, const OptimizerOptions& options,
+                 SortState& sortState, const OutputTarget& output, PenTravel& travel, Console& console,
+                 LineFacts* factsOfSlots, const PassThreads& threads) {
   const bool perPen = announcedPens >= 2;
   // The facts hold for the slots as they stand: only a single pass over
   // one line type, whose lines nothing gathers, can use them.
@@ -177,88 +392,119 @@ int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, cons
     }
   }
 
+  // Helpers join and write the pens' groups while this thread sorts the
+  // next ones; /O orders each group from where the last one ended, and so
+  // goes group after group.
+  std::optional<HeldPass> held;
+  if (perPen && !options.travelOrder && threads.helpers > 0 && table.count >= threads.leastLines)
+    held.emplace(table, threads.helpers, output, console);
+  auto text = [&]() -> Console& { return held ? held->text() : console; };
+
   std::array<bool, kPens + 1> dotsLeft{};
   for (const DotRecord& dot : dots.all()) dotsLeft[at(dot.pen)] = true;
 
   int connected = 0;
   int remaining = table.count;
-  for (int pass = 1; pass <= kPens; ++pass) {
-    if (remaining < 1) remaining = 1;
-    table.resize(remaining);
-    int pen = 1;
-    int passLines = 0;
-    if (perPen) {
-      pen = selectPen(table, dotsLeft);
-      if (pen == 0) break;
-      passLines = static_cast<int>(table.penCounters[at(pen)]);
-      gather(table, remaining, [pen](const LineRecord& r) { return r.pen == pen; });
-      table.count = passLines;
-      console.text(" Optimizing Pen");
-      console.number(pen);
-    }
-
-    // The pass's lines, one line type after the other: solid first, then
-    // in the order the types first appeared. Each group is joined and
-    // written on its own, after its LT when the output draws another type.
-    int left = table.count;
-    std::vector<std::string> heading = {penSelection(pen)};
-    const std::vector<DotRecord> passDots = perPen ? dots.ofPen(pen) : dots.all();
-    // /O: the dots of each line type are ordered with its lines; the types
-    // of dots without lines follow.
-    std::vector<std::int32_t> dotTypesDone;
-    do {
-      std::int32_t type = left > 0 ? table[1].lineType : LineTypes::kSolid;
-      bool mixed = false;
-      for (int k = 2; k <= left; ++k) {
-        mixed = mixed || table[k].lineType != type;
-        type = std::min(type, table[k].lineType);
-      }
-      int groupLines = left;
-      if (mixed) {
-        facts.forget();
-        gather(table, left, [type](const LineRecord& r) { return r.lineType == type; });
-        groupLines = 0;
-        while (groupLines < left && table[groupLines + 1].lineType == type) ++groupLines;
-      }
-      table.count = groupLines;
-      if (heading.empty()) console.line(" Line type " + table.lineTypes.command(type));
-      if (groupLines > 0 && type != table.lineTypes.inOutput) {
-        heading.push_back(table.lineTypes.command(type));
-        table.lineTypes.inOutput = type;
+  try {
+    for (int pass = 1; pass <= kPens; ++pass) {
+      if (remaining < 1) remaining = 1;
+      table.resize(remaining);
+      int pen = 1;
+      int passLines = 0;
+      if (perPen) {
+        pen = selectPen(table, dotsLeft);
+        if (pen == 0) break;
+        passLines = static_cast<int>(table.penCounters[at(pen)]);
+        gather(table, remaining, [pen](const LineRecord& r) { return r.pen == pen; });
+        table.count = passLines;
+        text().text(" Optimizing Pen");
+        text().number(pen);
       }
 
-      if (options.noJoining) {
-        console.line(" --- no action");
-      } else {
-        connected += join(table, options, sortState, console, facts);
-      }
-      facts.forget();
+      // The pass's lines, one line type after the other: solid first, then
+      // in the order the types first appeared. Each group is joined and
+      // written on its own, after its LT when the output draws another type.
+      int left = table.count;
+      std::vector<std::string> heading = {penSelection(pen)};
+      const std::vector<DotRecord> passDots = perPen ? dots.ofPen(pen) : dots.all();
+      // /O: the dots of each line type are ordered with its lines; the types
+      // of dots without lines follow.
+      std::vector<std::int32_t> dotTypesDone;
+      do {
+        std::int32_t type = left > 0 ? table[1].lineType : LineTypes::kSolid;
+        bool mixed = false;
+        for (int k = 2; k <= left; ++k) {
+          mixed = mixed || table[k].lineType != type;
+          type = std::min(type, table[k].lineType);
+        }
+        int groupLines = left;
+        if (mixed) {
+          facts.forget();
+          gather(table, left, [type](const LineRecord& r) { return r.lineType == type; });
+          groupLines = 0;
+          while (groupLines < left && table[groupLines + 1].lineType == type) ++groupLines;
+        }
+        table.count = groupLines;
+        if (heading.empty()) text().line(" Line type " + table.lineTypes.command(type));
+        if (groupLines > 0 && type != table.lineTypes.inOutput) {
+          heading.push_back(table.lineTypes.command(type));
+          table.lineTypes.inOutput = type;
+        }
 
-      console.lineBreak();
-      console.line("Writing output");
+        Prepared prepared;
+        if (!options.noJoining) prepared = prepareJoin(table, options, sortState, text(), facts);
+        if (options.travelOrder) {
+          connected += joinPrepared(table, prepared, options, console, facts);
+          facts.forget();
+          console.lineBreak();
+          console.line("Writing output");
+          writeOrderedGroup(table, passDots, type, heading, output, travel, console);
+          dotTypesDone.push_back(type);
+        } else if (!held) {
+          connected += joinAndWrite(table, prepared, options, facts, heading, output, console, console);
+        } else if (groupLines >= threads.leastGroupLines) {
+          held->handOn(std::move(prepared), options, heading);
+        } else {
+          connected += joinAndWrite(table, prepared, options, facts, heading, held->output(), held->text(),
+                                    held->after());
+          held->close();
+          held->groupDone();
+        }
+        heading.clear();
+        if (mixed) retire(table, groupLines, left);
+        left -= groupLines;
+      } while (left > 0);
       if (options.travelOrder) {
-        writeOrderedGroup(table, passDots, type, heading, output, travel, console);
-        dotTypesDone.push_back(type);
+        writeOrderedDots(table, passDots, dotTypesDone, heading, output, travel);
+      } else if (held) {
+        writeDots(passDots, table.lineTypes, held->output());
+        held->close();
       } else {
-        writeLines(table, heading, options.chainOutput, output, console);
+        writeDots(passDots, table.lineTypes, output);
       }
-      heading.clear();
-      if (mixed) retire(table, groupLines, left);
-      left -= groupLines;
-    } while (left > 0);
-    if (options.travelOrder) {
-      writeOrderedDots(table, passDots, dotTypesDone, heading, output, travel);
-    } else {
-      writeDots(passDots, table.lineTypes, output);
-    }
-    if (!perPen) break;
+      if (!perPen) break;
 
-    // Retire the pen: its lines, removed ones included, go behind the
-    // lines of the other pens, and the next resize cuts them off.
-    retire(table, passLines, remaining);
-    remaining -= passLines;
-    table.penCounters[at(pen)] = 0;
-    dotsLeft[at(pen)] = false;
+      // Retire the pen: its lines, removed ones included, go behind the
+      // lines of the other pens, and the next resize cuts them off.
+      retire(table, passLines, remaining);
+      if (held) {
+        held->penRetired(remaining - passLines + 1, remaining);
+        held->writeDone();
+      }
+      remaining -= passLines;
+      table.penCounters[at(pen)] = 0;
+      dotsLeft[at(pen)] = false;
+    }
+  } catch (...) {
+    // What came before the failure is shown and written first, as it would
+    // have been without helpers; a failure of its own comes first then.
+    if (held) held->finish();
+    throw;
+  }
+  if (held) {
+    const bool lastHandedOn = held->lastHandedOn();
+    connected += held->finish();
+    if (lastHandedOn) table.count = held->lastCount();
   }
   return connected;
 }

@@ -29,4 +29,27 @@ int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, cons
                  SortState& sortState, const OutputTarget& output, PenTravel& travel, Console& console,
                  LineFacts* facts = nullptr);
 
+// How many threads the passes of a large drawing of several pens use: the
+// calling thread sorts the line-type groups of each pen in turn (the sorts
+// share one random generator), and up to `helpers` threads join and write
+// the groups meanwhile, each into memory, shown and written in order. The
+// output and console are the same whatever the threads. /O goes group after
+// group on the calling thread.
+struct PassThreads {
+  unsigned helpers = 0;
+  // Passes over fewer lines than this, and groups of fewer lines than
+  // `leastGroupLines`, are not worth the threads' start and the copies of
+  // the lines.
+  int leastLines = 1 << 17;
+  int leastGroupLines = 1 << 13;
+  // No more threads than the processors the run may use, and at most four
+  // at once.
+  static PassThreads ofThisMachine();
+};
+
+// The same with the helpers given (tests try the threads on small tables).
+int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, const OptimizerOptions& options,
+                 SortState& sortState, const OutputTarget& output, PenTravel& travel, Console& console,
+                 LineFacts* facts, const PassThreads& threads);
+
 }  // namespace hpgl::vectrim
