@@ -93,17 +93,37 @@ struct EndPoints {
   int start, end;
 };
 
-// The first position whose line touches A's current end points, by
-// `search`(lists, point, best) over the four lists in which it can stand.
-template <typename Search>
-int nextTouching(EndpointIndex& index, EndPoints a, Search&& search) {
-  int best = EndpointIndex::kNone;
-  best = search(index.starts(), a.start, best);
-  best = search(index.starts(), a.end, best);
-  best = search(index.ends(), a.start, best);
-  best = search(index.ends(), a.end, best);
-  return best;
-}
+// The lines that touch A's current end points, searched for in one line's
+// turn: next() gives the first position above `after` by `search`(lists,
+// point, best) over the four lists in which it can stand. In a turn the
+// lines that may join only become fewer and `after` only rises (to the
+// line just taken in), so a list's answer stays good while it lies above
+// `after` and A's end point there has not moved: only the list that gave
+// the last line, and those of a moved end point, are searched again.
+class TouchingLines {
+ public:
+  // A new turn: every list is searched again.
+  void clear() { point_[0] = point_[1] = point_[2] = point_[3] = EndpointIndex::kNone - 1; }
+  template <typename Search>
+  int next(EndpointIndex& index, EndPoints a, int after, Search&& search) {
+    const int points[4] = {a.start, a.end, a.start, a.end};
+    int best = EndpointIndex::kNone;
+    for (int k = 0; k < 4; ++k) {
+      if (point_[k] != points[k] || (found_[k] != EndpointIndex::kNone && found_[k] <= after)) {
+        point_[k] = points[k];
+        found_[k] = search(k < 2 ? index.starts() : index.ends(), points[k], EndpointIndex::kNone);
+      }
+      if (found_[k] != EndpointIndex::kNone && (best == EndpointIndex::kNone || found_[k] < best)) best = found_[k];
+    }
+    return best;
+  }
+
+ private:
+  // The point each list was searched at (kNone - 1: not yet) and its answer.
+  int point_[4] = {EndpointIndex::kNone - 1, EndpointIndex::kNone - 1, EndpointIndex::kNone - 1,
+                   EndpointIndex::kNone - 1};
+  int found_[4] = {};
+};
 
 // After B merged into A: an end point of A that moved now lies on one of
 // B's, whose point number (in `b`) it takes.
@@ -187,6 +207,7 @@ int joinGroupOnce(Ends* lines, int first, int last, EndpointIndex& index, bool& 
     }
   }
   index.build();
+  TouchingLines touching;
   std::size_t lonelyCount = 0;
   for (std::size_t k = 0; k < count; ++k) {
     const int r = positionAt(k);
@@ -202,8 +223,9 @@ int joinGroupOnce(Ends* lines, int first, int last, EndpointIndex& index, bool& 
     auto search = [&](EndpointIndex::PointLists& lists, int point, int best) {
       return lists.firstAccepted(point, after, best, [](int) { return true; });
     };
-    for (int f = nextTouching(index, ends, search); f != EndpointIndex::kNone;
-         f = nextTouching(index, ends, search)) {
+    touching.clear();
+    for (int f = touching.next(index, ends, after, search); f != EndpointIndex::kNone;
+         f = touching.next(index, ends, after, search)) {
       after = f;
       // The next search looks at the far end of f, where A is going.
       index.prefetch(index.startPoint(f));
@@ -291,6 +313,7 @@ int slowRunWhole(LineTable& table, const std::vector<float>& gradientList, std::
   }
   index.build(gradientList.data());
   const double reach = threshold;
+  TouchingLines touching;
   for (int i = 1; i <= n; ++i) {
     if (!live(i) || markList[static_cast<std::size_t>(i)] == kAlone) continue;
     EndPoints ends{index.startPoint(i), index.endPoint(i)};
@@ -304,8 +327,9 @@ int slowRunWhole(LineTable& table, const std::vector<float>& gradientList, std::
     auto search = [&](EndpointIndex::PointLists& lists, int point, int best) {
       return lists.firstAcceptedNear(point, after, best, gA, reach, close);
     };
-    for (int j = nextTouching(index, ends, search); j != EndpointIndex::kNone;
-         j = nextTouching(index, ends, search)) {
+    touching.clear();
+    for (int j = touching.next(index, ends, after, search); j != EndpointIndex::kNone;
+         j = touching.next(index, ends, after, search)) {
       after = j;
       // The next search looks at the far end of j, where A is going.
       index.prefetch(index.startPoint(j));
@@ -447,6 +471,7 @@ std::vector<int> laterRuns(Record* records, int first, int last, const float* gr
 
     int connected = 0;
     grown.clear();
+    TouchingLines touching;
     for (int i : visit) {
       if (!live(i)) continue;
       const float gA = gradient(i);
@@ -468,9 +493,10 @@ std::vector<int> laterRuns(Record* records, int first, int last, const float* gr
         return gradientOf != nullptr ? lists.firstAcceptedNear(point, after, best, gA, reach, accept)
                                      : lists.firstAccepted(point, after, best, accept);
       };
+      touching.clear();
       for (;;) {
         const EndPoints a = ends[at(i)];
-        int j = nextTouching(index, a, search);
+        int j = touching.next(index, a, after, search);
         if (!grownAt.empty()) j = inGrown(a.end, inGrown(a.start, j));
         if (j == EndpointIndex::kNone) break;
         after = j;

@@ -209,6 +209,12 @@ int EndpointIndex::PointLists::stretchEnd(const LongList& list, int length, int 
   return firstFailing(from + 4, end, guess, within);
 }
 
+void EndpointIndex::PointLists::findStretch(int point, int length, float gradient, double reach) {
+  const LongList* list = longList(point);
+  const int lo = stretchStart(*list, length, gradient, reach);
+  memo_ = Memo{point, gradient, reach, lo, stretchEnd(*list, length, lo, gradient, reach), list};
+}
+
 int EndpointIndex::PointLists::lowestAbove(const LongList& list, int s, int e, int after, int limit) const {
   // As unsigned numbers removed places (kRemoved) lie above every limit.
   const int* places = sortedPositions_.data() + list.offset;
@@ -270,6 +276,7 @@ void EndpointIndex::reset(int first, int last) {
   std::size_t span = last >= first ? static_cast<std::size_t>(last - first + 1) : 0;
   // Two keys per line, the table at most two thirds full.
   hashCells_.assign(3 * span + 16, HashCell{0, kNone});
+  recentKey_[0] = recentKey_[1] = kNoKey;
   pointKeys_.clear();
   pointKeys_.reserve(2 * span);
 }
@@ -306,6 +313,16 @@ std::size_t EndpointIndex::firstCell(std::uint64_t hash) const {
 }
 
 int EndpointIndex::pointNumber(std::uint64_t key) {
+  if (key == recentKey_[0]) return recentPoint_[0];
+  const int point = key == recentKey_[1] ? recentPoint_[1] : hashedPointNumber(key);
+  recentKey_[1] = recentKey_[0];
+  recentPoint_[1] = recentPoint_[0];
+  recentKey_[0] = key;
+  recentPoint_[0] = point;
+  return point;
+}
+
+int EndpointIndex::hashedPointNumber(std::uint64_t key) {
   // The cell holds a fingerprint of the key beside the point number, so
   // that a probe rarely needs the key itself, which lies elsewhere.
   const std::uint64_t hash = hashOf(key);
@@ -384,6 +401,7 @@ void EndpointIndex::fillLists(PointLists& lists, const HugePageVector<int>& poin
   lists.begin_[points] = added_;
   lists.entries_[static_cast<std::size_t>(added_)] = PointLists::Entry{kNone, added_, kNone};
 
+  lists.memo_ = PointLists::Memo{};
   lists.longLists_.clear();
   lists.sortedGradients_.clear();
   lists.sortedPositions_.clear();
@@ -465,7 +483,7 @@ void EndpointIndex::remove(int position) {
   }
 }
 
-void EndpointIndex::pass(int position) {
+void EndpointIndex::passInBlocks(int position) {
   for (auto [lists, pointOf] : {std::pair{&starts_, &startPoint_}, std::pair{&ends_, &endPoint_}}) {
     if (lists->blockMin_.empty()) continue;
     const int point = (*pointOf)[slot(position)];

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -153,6 +154,20 @@ class EndpointIndex {
     HugePageVector<int> directory_;
     std::vector<unsigned> blockMin_;
     std::vector<int> candidates_;  // scratch of firstAcceptedNear
+    // The last stretch found. A joining searches the same stretch again in
+    // one line's turn, with a rising `after`; on a large table finding it
+    // misses the cache twice (directory, gradients).
+    struct Memo {
+      int point = kNone;
+      float gradient = 0;
+      double reach = 0;
+      int lo = 0, hi = 0;
+      const LongList* list = nullptr;
+    };
+    Memo memo_;
+    // Finds the stretch of `point`'s long list for `gradient` and `reach`
+    // (places lo..hi - 1) and keeps it in the memo.
+    void findStretch(int point, int length, float gradient, double reach);
     static constexpr int kRemoved = std::numeric_limits<int>::min();
   };
 
@@ -180,7 +195,10 @@ class EndpointIndex {
   // no search can use would slow the searches down; elsewhere nothing
   // changes, since passing over such an entry costs less than finding it
   // in its lists, which on a long list or a large table misses the cache.
-  void pass(int position);
+  void pass(int position) {
+    // Mostly no list has blocks.
+    if (!starts_.blockMin_.empty() || !ends_.blockMin_.empty()) passInBlocks(position);
+  }
 
   // True when a single line was entered with an end at `point`.
   bool oneLineAt(int point) const { return starts_.entries(point) + ends_.entries(point) == 1; }
@@ -206,11 +224,13 @@ class EndpointIndex {
   static std::uint64_t hashOf(std::uint64_t key) { return key * 0x9E3779B97F4A7C15ull; }
   std::size_t firstCell(std::uint64_t hash) const;
   int pointNumber(std::uint64_t key);
+  int hashedPointNumber(std::uint64_t key);
   void enterOldest();
   void fillLists(PointLists& lists, const HugePageVector<int>& pointOf, const HugePageVector<int>& farOf,
                  const float* gradientOf);
 
   void resetLists(int first, int last);
+  void passInBlocks(int position);
 
   int first_ = 0;
   int givenPoints_ = kNone;  // the caller's count of points, or kNone when hashing
@@ -223,6 +243,13 @@ class EndpointIndex {
   };
   HugePageVector<HashCell> hashCells_;
   HugePageVector<std::uint64_t> pointKeys_;    // by point number
+  // The last two keys numbered, the latest first: lines drawn one after
+  // the other often share a point (a chain's joints, a fan's centre), and
+  // this finds it without a probe of the hash. A key of no number stands
+  // for none (no table point has such a coordinate).
+  static constexpr std::uint64_t kNoKey = 0x7FC000007FC00000ull;
+  std::uint64_t recentKey_[2] = {kNoKey, kNoKey};
+  int recentPoint_[2] = {kNone, kNone};
   std::size_t points_ = 0;                  // how many there are
   struct Pending {
     int position;
@@ -243,10 +270,13 @@ int EndpointIndex::PointLists::firstAcceptedNear(int point, int after, int below
                                                  Accept&& accept) {
   const int length = begin_[static_cast<std::size_t>(point) + 1] - begin_[static_cast<std::size_t>(point)];
   if (length <= kLongList) return firstAccepted(point, after, below, accept);
-  const LongList* list = longList(point);
-  // The gradients within reach form one stretch of the gradient order.
-  const int lo = stretchStart(*list, length, gradient, reach);
-  const int hi = stretchEnd(*list, length, lo, gradient, reach);
+  // The gradients within reach form one stretch of the gradient order
+  // (equal bits: the same gradient, even one that is no number).
+  if (memo_.point != point || std::bit_cast<std::uint32_t>(memo_.gradient) != std::bit_cast<std::uint32_t>(gradient) ||
+      memo_.reach != reach)
+    findStretch(point, length, gradient, reach);
+  const LongList* list = memo_.list;
+  const int lo = memo_.lo, hi = memo_.hi;
   // Nearly every line of the stretch passes. Walking the list in position
   // order meets one of them about every length / stretch entries; looking
   // at the whole stretch costs stretch entries, or, by blocks, a block's

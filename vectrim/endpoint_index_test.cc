@@ -1,7 +1,8 @@
 // The end-point index's search by gradient in a long list (a fan's centre)
 // against a plain scan of the list, for stretches of every length: short
 // ones scanned, long ones searched by blocks, very long ones walked in
-// position order; with removals, and with positions passed by a sweep.
+// position order; with removals, with positions passed by a sweep, and
+// with one stretch searched again and again as in a joining's turn.
 #include "vectrim/endpoint_index.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,29 @@ TEST(EndpointIndex, LongListSearchByGradientFindsTheLowestLineInReach) {
         }
         ASSERT_EQ(index.starts().firstAcceptedNear(centre, after, below, g, reach, accept), expected)
             << "after " << after << " gradient " << g;
+      }
+      // A joining's turn: the same stretch again and again, each search
+      // above the last answer, which is sometimes taken out in between.
+      {
+        const float g = gradients[position(rng)];
+        auto accept = [&](int p) { return p % 3 != 0 && std::fabs(static_cast<double>(gradients[p]) - g) <= reach; };
+        for (int after = sweep, step = 0; step < 6; ++step) {
+          int expected = EndpointIndex::kNone;
+          for (int p = after + 1; p <= kLines; ++p) {
+            if (present[p] && accept(p)) {
+              expected = p;
+              break;
+            }
+          }
+          ASSERT_EQ(index.starts().firstAcceptedNear(centre, after, EndpointIndex::kNone, g, reach, accept), expected)
+              << "turn step " << step << " after " << after << " gradient " << g;
+          if (expected == EndpointIndex::kNone) break;
+          if (step % 2 == 0) {
+            index.remove(expected);
+            present[expected] = false;
+          }
+          after = expected;
+        }
       }
       for (int k = 0; k < 20; ++k) {
         const int p = position(rng);
