@@ -336,6 +336,7 @@ class EndGrid {
       }
     }
     countLevels();
+    listOpenEnds();
   }
 
   // The first item of `point` not taken; -1 when all are.
@@ -405,7 +406,56 @@ class EndGrid {
         out.items[place] = candidate;
       }
     };
-    visitAround(p, visit, bound);
+    auto cellAt = [&](int gx, int gy) __attribute__((always_inline)) { visitCell(gx, gy, visit); };
+    visitAround(p, cellAt, bound);
+  }
+
+  // After reopen(), while nothing is taken: the chain ends not taken,
+  // cell by cell in index order, with what the improvement weighs of
+  // them. nearestOpen() finds in them the same items, nearest first, for
+  // the same counted work as nearest(p, k, out), without reading points,
+  // cursors and the taken marks; an item is known by its place in the
+  // lists, which follows its index.
+  struct OpenEnd {
+    float x, y;
+    int chain;
+  };
+  struct OpenNear {
+    double squared;
+    int end;  // into the open lists
+    // Without branches: the outcome is as good as random.
+    bool operator<(const OpenNear& other) const {
+      return (squared < other.squared) | ((squared == other.squared) & (end < other.end));
+    }
+  };
+  struct OpenNearList {
+    OpenNear items[kMostNear];
+    std::size_t size = 0;
+    const OpenNear* begin() const { return items; }
+    const OpenNear* end() const { return items + size; }
+  };
+  const OpenEnd& openEnd(int end) const { return openEnds_[at(end)]; }
+  void nearestOpen(PlotPoint p, std::size_t k, OpenNearList& out) {
+    out.size = 0;
+    k = std::min(k, kMostNear);
+    if (k == 0) return;
+    auto bound = [&] { return out.size < k ? kInfinity : out.items[k - 1].squared; };
+    auto cellAt = [&](int gx, int gy) __attribute__((always_inline)) {
+      const OpenCell* cell = &openCells_[at(gy * columns_ + gx)];
+      work_ += cell->work;
+      const int last = (cell + 1)->first;
+      for (int end = cell->first; end < last; ++end) {
+        const OpenEnd& e = openEnds_[at(end)];
+        double d = squared(p.x - static_cast<double>(e.x)) + squared(p.y - static_cast<double>(e.y));
+        if (!(d <= kInfinity)) d = kInfinity;
+        const OpenNear candidate{d, end};
+        if (out.size == k && !(candidate < out.items[k - 1])) continue;
+        std::size_t place = out.size < k ? out.size++ : k - 1;
+        for (; place > 0 && candidate < out.items[place - 1]; --place) out.items[place] = out.items[place - 1];
+        out.items[place] = candidate;
+      }
+    };
+    visitAround(p, cellAt, bound);
   }
 
   // Cells and points looked at by the searches so far.
@@ -446,31 +496,32 @@ class EndGrid {
   // a level up.
   static constexpr int kRingsPerLevel = 3;
 
-  // Visits the points in p's cell and in those of the eight around it that
-  // may hold a point within bound() (a squared distance); returns the
-  // least squared distance from p to the cells beyond them, infinity when
-  // there are none.
-  template <typename Visit, typename Bound>
-  double visitAround(PlotPoint p, Visit& visit, Bound& bound) {
+  // Visits (cellAt(column, row)) p's cell and those of the eight around
+  // it that may hold a point within bound() (a squared distance).
+  template <typename CellAt, typename Bound>
+  void visitAround(PlotPoint p, CellAt& cellAt, Bound& bound) {
     const double px = std::clamp(p.x, x0_, x1_), py = std::clamp(p.y, y0_, y1_);
     const int cx = columnOf(px), cy = rowOf(py);
     // From the pen to its cell's sides, a little less against rounding.
     auto gap = [&](double d) { return std::max(0.0, d - margin_); };
-    const double toLeft = gap(px - columnEdges_.edge(cx)), toRight = gap(columnEdges_.edge(cx + 1) - px);
-    const double toLow = gap(py - rowEdges_.edge(cy)), toHigh = gap(rowEdges_.edge(cy + 1) - py);
-    visitCell(cx, cy, visit);
-    for (int dy = -1; dy <= 1; ++dy) {
-      const int gy = cy + dy;
-      if (gy < 0 || gy >= rows_) continue;
-      const double ySquared = dy < 0 ? squared(toLow) : dy > 0 ? squared(toHigh) : 0.0;
-      for (int dx = -1; dx <= 1; ++dx) {
-        const int gx = cx + dx;
-        if ((dx == 0 && dy == 0) || gx < 0 || gx >= columns_) continue;
-        const double xSquared = dx < 0 ? squared(toLeft) : dx > 0 ? squared(toRight) : 0.0;
-        if (xSquared + ySquared <= bound()) visitCell(gx, gy, visit);
-      }
+    const double toLeft = squared(gap(px - columnEdges_.edge(cx))), toRight = squared(gap(columnEdges_.edge(cx + 1) - px));
+    const double toLow = squared(gap(py - rowEdges_.edge(cy))), toHigh = squared(gap(rowEdges_.edge(cy + 1) - py));
+    const bool left = cx > 0, right = cx + 1 < columns_;
+    // Row by row from below, each from the left: the order decides the
+    // bound each cell is weighed against.
+    cellAt(cx, cy);
+    if (cy > 0) {
+      if (left && toLeft + toLow <= bound()) cellAt(cx - 1, cy - 1);
+      if (toLow <= bound()) cellAt(cx, cy - 1);
+      if (right && toRight + toLow <= bound()) cellAt(cx + 1, cy - 1);
     }
-    return beyondAround(px, py, cx, cy);
+    if (left && toLeft <= bound()) cellAt(cx - 1, cy);
+    if (right && toRight <= bound()) cellAt(cx + 1, cy);
+    if (cy + 1 < rows_) {
+      if (left && toLeft + toHigh <= bound()) cellAt(cx - 1, cy + 1);
+      if (toHigh <= bound()) cellAt(cx, cy + 1);
+      if (right && toRight + toHigh <= bound()) cellAt(cx + 1, cy + 1);
+    }
   }
 
   // The same for every point of the nine cells, a row of three cells
@@ -523,6 +574,26 @@ class EndGrid {
       ++work_;
       visit(point);
     }
+  }
+
+  void listOpenEnds() {
+    const int cellCount = static_cast<int>(cells_.size()) - 1;
+    openCells_.resize(at(cellCount) + 1);
+    openEnds_.clear();
+    for (int c = 0; c < cellCount; ++c) {
+      OpenCell& open = openCells_[at(c)];
+      open = OpenCell{static_cast<int>(openEnds_.size()), 1};
+      if (cells_[at(c)].alive == 0) continue;
+      for (int point = cells_[at(c)].firstPoint; point < cells_[at(c) + 1].firstPoint; ++point) {
+        if (points_[at(point)].alive == 0) continue;
+        ++open.work;
+        const Point& q = points_[at(point)];
+        for (int index = firstAlive(point); index < endIndex(point); ++index) {
+          if (!taken_[at(index)]) openEnds_.push_back(OpenEnd{q.x, q.y, slots_[at(index)].end.chain});
+        }
+      }
+    }
+    openCells_[at(cellCount)] = OpenCell{static_cast<int>(openEnds_.size()), 0};
   }
 
   double squaredDistanceTo(PlotPoint p, int point) const {
@@ -780,6 +851,13 @@ class EndGrid {
   WorkVector<Cell> cells_;
   std::vector<Level> levels_;
   std::int64_t work_ = 0;
+  // The open lists (listOpenEnds): by cell, one more at the end.
+  struct OpenCell {
+    int first;  // into openEnds_
+    int work;   // what a visit counts: one, and one per point with an end not taken
+  };
+  WorkVector<OpenCell> openCells_;
+  WorkVector<OpenEnd> openEnds_;
 };
 
 // Chains: the pass's lines cut into maximal paths through points where
@@ -1008,7 +1086,7 @@ void improveOrder(EndGrid& grid, PlotPoint start, WorkVector<OrderedLine>& order
   const double average = travel / static_cast<double>(m);
   const double perWork = kShareOfMovePerWork * average;
   grid.reopen();
-  EndGrid::NearList near;
+  EndGrid::OpenNearList near;
   auto used = [&] { return spent + (grid.work() - searched); };
   auto left = [&] { return budget - used(); };
   std::int64_t windowStart = 0;
@@ -1028,15 +1106,16 @@ void improveOrder(EndGrid& grid, PlotPoint start, WorkVector<OrderedLine>& order
       const PlotPoint p = i == 0 ? start : exit(i - 1);
       const double into = moveCost(distance(p, entry(i)));
       if (into == 0) continue;
-      grid.nearest(p, kCandidates, near);
+      grid.nearestOpen(p, kCandidates, near);
       // The candidate that saves most.
       double bestGain = 0;
       std::size_t bestJ = 0;
-      for (const EndGrid::Near& candidate : near) {
+      for (const EndGrid::OpenNear& candidate : near) {
         ++spent;
-        const std::size_t j = at(placeOf[at(grid.end(candidate.index).chain)]);
+        const EndGrid::OpenEnd& end = grid.openEnd(candidate.end);
+        const std::size_t j = at(placeOf[at(end.chain)]);
         // The end must be the exit of its chain as it is drawn now.
-        if (j < i || !(grid.placeOfPoint(candidate.point) == exit(j))) continue;
+        if (j < i || !(PlotPoint{end.x, end.y} == exit(j))) continue;
         const double before = into + (j + 1 < m ? moveCost(distance(exit(j), entry(j + 1))) : 0.0);
         const double after = moveCost(std::sqrt(candidate.squared)) +
                              (j + 1 < m ? moveCost(distance(entry(i), entry(j + 1))) : 0.0);
@@ -1119,6 +1198,57 @@ std::vector<OrderedLine> travelOrder(const LineTable& table, PlotPoint start, bo
   if (reversible) improveOrder(grid, start, order, path);
   for (const OrderedLine& chain : order) chains.layOut(chain.slot, chain.reversed, lines);
   return lines;
+}
+
+int testing::improvementSearchDifferences(const LineTable& table, int places, unsigned seed) {
+  if (table.count <= 0) return 0;
+  EndGrid grid(table);
+  Chains chains = findChains(table, grid, false);
+  enterChainEnds(chains, grid);
+  for (int place = 0; place < grid.size(); ++place) {
+    if (grid.end(place).kind == ChainEnd::kNone) grid.take(place);
+  }
+  grid.settle();
+  grid.reopen();
+  std::vector<PlotPoint> from;
+  for (int index = 0; index < grid.size(); ++index) {
+    if (!grid.taken(index)) from.push_back(grid.location(index));
+  }
+  // Places around the drawing, inside and outside its box, some on the
+  // ends' coordinates.
+  double x0 = kInfinity, y0 = kInfinity, x1 = -kInfinity, y1 = -kInfinity;
+  for (PlotPoint p : from) x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  std::uint64_t state = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+  auto random = [&] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(state >> 11) / 9007199254740992.0;
+  };
+  for (int k = 0; k < places && !from.empty(); ++k) {
+    const double w = x1 - x0 + 1, h = y1 - y0 + 1;
+    PlotPoint p{x0 - w / 4 + random() * w * 1.5, y0 - h / 4 + random() * h * 1.5};
+    if (k % 3 == 0) p.x = from[static_cast<std::size_t>(random() * static_cast<double>(from.size()))].x;
+    from.push_back(p);
+  }
+  int differences = 0;
+  EndGrid::NearList plain;
+  EndGrid::OpenNearList open;
+  for (std::size_t wanted : {std::size_t{3}, EndGrid::kMostNear}) {
+  for (PlotPoint p : from) {
+    const std::int64_t before = grid.work();
+    grid.nearest(p, wanted, plain);
+    const std::int64_t plainWork = grid.work() - before;
+    grid.nearestOpen(p, wanted, open);
+    bool same = grid.work() - before - plainWork == plainWork && plain.size == open.size;
+    for (std::size_t k = 0; same && k < plain.size; ++k) {
+      const EndGrid::Near& a = plain.items[k];
+      const EndGrid::OpenEnd& b = grid.openEnd(open.items[k].end);
+      same = a.squared == open.items[k].squared && grid.end(a.index).chain == b.chain &&
+             grid.placeOfPoint(a.point) == PlotPoint{b.x, b.y};
+    }
+    differences += !same;
+  }
+  }
+  return differences;
 }
 
 PenTravel tableTravel(const LineTable& table, const DotTable& dots) {

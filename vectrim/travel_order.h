@@ -61,4 +61,14 @@ PenTravel tableTravel(const LineTable& table, const DotTable& dots);
 // only.
 std::vector<OrderedLine> travelOrder(const LineTable& table, PlotPoint start, bool reversible = true);
 
+namespace testing {
+// The improvement finds its candidates in lists fixed when it starts,
+// instead of by the grid's general search. For lines 1..count made ready
+// for the improvement as travelOrder does, both searches are run from
+// every chain end and from `places` random places around the drawing;
+// returns at how many of them the two differ in the ends found (their
+// order, distances, chains and places) or in the work counted.
+int improvementSearchDifferences(const LineTable& table, int places, unsigned seed);
+}  // namespace testing
+
 }  // namespace hpgl::vectrim

@@ -13,6 +13,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/drawn_segments.h"
@@ -290,6 +291,34 @@ TEST(TravelOrder, DeterministicAndDrawsTheInputInEveryMode) {
     }
     // Fewer lifts than lines: meeting lines share runs.
     EXPECT_LT(out.lifts, drawn.strokes);
+  }
+}
+
+// The improvement's candidates come from lists fixed when it starts; they
+// must be the ends the grid's general search finds, for the same work
+// (the work decides where the improvement stops). Lines on a coarse
+// lattice share points, so that there are chains, loops, points of many
+// ends, dots and copies; small and larger tables, dense and sparse.
+TEST(TravelOrder, ImprovementSearchFindsWhatTheGridSearchFinds) {
+  for (const auto& [lines, lattice, seed] : {std::tuple{1, 4, 1u}, {12, 3, 2u}, {200, 6, 3u}, {700, 40, 4u},
+                                              {3000, 12, 5u}, {3000, 400, 6u}}) {
+    std::mt19937 rng(seed);
+    auto coordinate = [&] { return static_cast<float>(std::uniform_int_distribution<int>(0, lattice)(rng) * 25); };
+    LineTable table;
+    for (int k = 0; k < lines; ++k) {
+      const float x = coordinate(), y = coordinate();
+      // Every ninth line a dot; every fifth goes on from the last.
+      if (k % 9 == 8) {
+        table.store(x, y, x, y, 1);
+      } else if (k % 5 == 4) {
+        const LineRecord& last = table[table.count - 1];
+        table.store(last.x2, last.y2, x, y, 1);
+      } else {
+        table.store(x, y, coordinate(), coordinate(), 1);
+      }
+    }
+    table.count -= 1;
+    EXPECT_EQ(testing::improvementSearchDifferences(table, 300, seed), 0) << lines << " lines, lattice " << lattice;
   }
 }
 
