@@ -95,15 +95,16 @@ struct EndPoints {
 
 // The lines that touch A's current end points, searched for in one line's
 // turn: next() gives the first position above `after` by `search`(lists,
-// point, best) over the four lists in which it can stand. In a turn the
-// lines that may join only become fewer and `after` only rises (to the
-// line just taken in), so a list's answer stays good while it lies above
-// `after` and A's end point there has not moved: only the list that gave
-// the last line, and those of a moved end point, are searched again.
+// point, far) over the four lists in which it can stand, and found() the
+// end points of that line. In a turn the lines that may join only become
+// fewer and `after` only rises (to the line just taken in), so a list's
+// answer stays good while it lies above `after` and A's end point there
+// has not moved: only the list that gave the last line, and those of a
+// moved end point, are searched again.
 class TouchingLines {
  public:
   // A new turn: every list is searched again.
-  void clear() { point_[0] = point_[1] = point_[2] = point_[3] = EndpointIndex::kNone - 1; }
+  void clear() { point_[0] = point_[1] = point_[2] = point_[3] = kNotSearched; }
   template <typename Search>
   int next(EndpointIndex& index, EndPoints a, int after, Search&& search) {
     const int points[4] = {a.start, a.end, a.start, a.end};
@@ -111,18 +112,32 @@ class TouchingLines {
     for (int k = 0; k < 4; ++k) {
       if (point_[k] != points[k] || (found_[k] != EndpointIndex::kNone && found_[k] <= after)) {
         point_[k] = points[k];
-        found_[k] = search(k < 2 ? index.starts() : index.ends(), points[k], EndpointIndex::kNone);
+        found_[k] = search(k < 2 ? index.starts() : index.ends(), points[k], far_[k]);
       }
-      if (found_[k] != EndpointIndex::kNone && (best == EndpointIndex::kNone || found_[k] < best)) best = found_[k];
+      if (found_[k] != EndpointIndex::kNone && (best == EndpointIndex::kNone || found_[k] < best)) {
+        best = found_[k];
+        list_ = k;
+      }
     }
     return best;
   }
+  // The point numbers of the line next() gave last: the point of the list
+  // it stood in, and the far end that the list's entry held (else read
+  // from the index).
+  EndPoints found(const EndpointIndex& index) const {
+    const int point = point_[list_], far = far_[list_], position = found_[list_];
+    if (list_ < 2) return EndPoints{point, far != EndpointIndex::kNone ? far : index.endPoint(position)};
+    return EndPoints{far != EndpointIndex::kNone ? far : index.startPoint(position), point};
+  }
 
  private:
-  // The point each list was searched at (kNone - 1: not yet) and its answer.
-  int point_[4] = {EndpointIndex::kNone - 1, EndpointIndex::kNone - 1, EndpointIndex::kNone - 1,
-                   EndpointIndex::kNone - 1};
+  static constexpr int kNotSearched = EndpointIndex::kNone - 1;
+  // The point each list was searched at, its answer and that line's far
+  // end point (kNone: not known).
+  int point_[4] = {kNotSearched, kNotSearched, kNotSearched, kNotSearched};
   int found_[4] = {};
+  int far_[4] = {};
+  int list_ = 0;  // the list of next()'s answer
 };
 
 // After B merged into A: an end point of A that moved now lies on one of
@@ -220,20 +235,18 @@ int joinGroupOnce(Ends* lines, int first, int last, EndpointIndex& index, bool& 
       continue;
     }
     int after = r;
-    auto search = [&](EndpointIndex::PointLists& lists, int point, int best) {
-      return lists.firstAccepted(point, after, best, [](int) { return true; });
+    auto search = [&](EndpointIndex::PointLists& lists, int point, int& far) {
+      return lists.firstAcceptedFar(point, after, [](int) { return true; }, far);
     };
     touching.clear();
     for (int f = touching.next(index, ends, after, search); f != EndpointIndex::kNone;
          f = touching.next(index, ends, after, search)) {
       after = f;
-      // The next search looks at the far end of f, where A is going.
-      index.prefetch(index.startPoint(f));
-      index.prefetch(index.endPoint(f));
       if (mergeRecords(A, lines[f])) {
-        followMerge(A, lines[f], EndPoints{index.startPoint(f), index.endPoint(f)}, ends);
+        const EndPoints b = touching.found(index);
+        followMerge(A, lines[f], b, ends);
         zero(lines[f]);
-        index.remove(f);
+        index.remove(f, b.start, b.end);
         ++connected;
         if (grew.empty() || grew.back() != r) grew.push_back(r);
       }
@@ -324,18 +337,15 @@ int slowRunWhole(LineTable& table, const std::vector<float>& gradientList, std::
     float gA = grad(i);
     auto close = [&](int j) { return live(j) && gradientsClose(grad(j), gA, threshold); };
     int after = i;
-    auto search = [&](EndpointIndex::PointLists& lists, int point, int best) {
-      return lists.firstAcceptedNear(point, after, best, gA, reach, close);
+    auto search = [&](EndpointIndex::PointLists& lists, int point, int& far) {
+      return lists.firstAcceptedNearFar(point, after, gA, reach, close, far);
     };
     touching.clear();
     for (int j = touching.next(index, ends, after, search); j != EndpointIndex::kNone;
          j = touching.next(index, ends, after, search)) {
       after = j;
-      // The next search looks at the far end of j, where A is going.
-      index.prefetch(index.startPoint(j));
-      index.prefetch(index.endPoint(j));
       if (mergeInto(table, i, j)) {
-        followMerge(table[i], table[j], EndPoints{index.startPoint(j), index.endPoint(j)}, ends);
+        followMerge(table[i], table[j], touching.found(index), ends);
         markList[static_cast<std::size_t>(j)] = 0;
         index.pass(j);
         ++connected;
@@ -488,10 +498,12 @@ std::vector<int> laterRuns(Record* records, int first, int last, const float* gr
         }
         return best;
       };
-      auto search = [&](EndpointIndex::PointLists& lists, int point, int best) {
-        if (point == EndpointIndex::kNone) return best;
-        return gradientOf != nullptr ? lists.firstAcceptedNear(point, after, best, gA, reach, accept)
-                                     : lists.firstAccepted(point, after, best, accept);
+      // (The lines' end points come from `ends`, which follows the lines
+      // that left the index.)
+      auto search = [&](EndpointIndex::PointLists& lists, int point, int&) {
+        if (point == EndpointIndex::kNone) return EndpointIndex::kNone;
+        return gradientOf != nullptr ? lists.firstAcceptedNear(point, after, EndpointIndex::kNone, gA, reach, accept)
+                                     : lists.firstAccepted(point, after, EndpointIndex::kNone, accept);
       };
       touching.clear();
       for (;;) {

@@ -465,9 +465,8 @@ void EndpointIndex::build(const float* gradientOf) {
   ends_.sibling_ = &starts_;
 }
 
-void EndpointIndex::remove(int position) {
-  for (auto [lists, pointOf] : {std::pair{&starts_, &startPoint_}, std::pair{&ends_, &endPoint_}}) {
-    int point = (*pointOf)[slot(position)];
+void EndpointIndex::remove(int position, int startPoint, int endPoint) {
+  for (auto [lists, point] : {std::pair{&starts_, startPoint}, std::pair{&ends_, endPoint}}) {
     if (point == kNone) continue;
     int e = lists->entryOf(point, position);
     if (e < lists->begin_[static_cast<std::size_t>(point) + 1] &&

@@ -63,6 +63,30 @@ class EndpointIndex {
     template <typename Accept>
     int firstAcceptedNear(int point, int after, int below, float gradient, double reach, Accept&& accept);
 
+    // firstAccepted and firstAcceptedNear with no bound (kNone when none
+    // passes), which also give the point number of the other end of the
+    // line found: its entry holds it, so that a walk along touching lines
+    // need not read it elsewhere. kNone there where the line came from a
+    // long list's gradient order.
+    template <typename Accept>
+    int firstAcceptedFar(int point, int after, Accept&& accept, int& farPoint) {
+      for (int e = find(point, after); e != kNone; e = next(point, e)) {
+        prefetchFar(e);
+        const int p = position(e);
+        if (accept(p)) {
+          farPoint = far(e);
+          return p;
+        }
+      }
+      return kNone;
+    }
+    template <typename Accept>
+    int firstAcceptedNearFar(int point, int after, float gradient, double reach, Accept&& accept, int& farPoint) {
+      if (entries(point) <= kLongList) return firstAcceptedFar(point, after, accept, farPoint);
+      farPoint = kNone;
+      return firstAcceptedNear(point, after, kNone, gradient, reach, accept);
+    }
+
     // Calls fn(position) for every present entry of `point` whose
     // gradient g may have |g - gradient| <= reach: in a long list only
     // those of the stretch, in a short one all.
@@ -188,7 +212,9 @@ class EndpointIndex {
   // firstAcceptedNear.
   void build(const float* gradientOf = nullptr);
   // Takes the line at `position` out of both lists.
-  void remove(int position);
+  void remove(int position) { remove(position, startPoint_[slot(position)], endPoint_[slot(position)]); }
+  // The same for a caller that knows the line's point numbers.
+  void remove(int position, int startPoint, int endPoint);
   // For a caller whose searches all look above `position` from now on, or
   // whose accept test turns the line down from now on: marks it removed in
   // the gradient order of long lists that have blocks, where entries that
