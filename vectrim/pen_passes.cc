@@ -137,31 +137,46 @@ int joinAndWrite(LineTable& table, Prepared& prepared, const OptimizerOptions& o
   return connected;
 }
 
-// /O: lines 1..count of the group of line type `type` and the pass's dots
-// of that type, in a travel-saving order; patterned types keep their
-// lines' directions and runs.
-void writeOrderedGroup(const LineTable& table, const std::vector<DotRecord>& passDots, std::int32_t type,
-                       const std::vector<std::string>& heading, const OutputTarget& output, PenTravel& travel,
-                       Console& console) {
-  const bool solid = type == LineTypes::kSolid;
+// /O: lines 1..count of a group of one line type with the pass's dots of
+// that type, and the plan of their travel-saving order; patterned types
+// keep their lines' directions and runs. Made on any thread; the order is
+// made from where the pen is when the group is written.
+struct OrderedGroup {
+  // Dots go into the order as lines of length zero, in a table of their
+  // own with the group's lines; without dots the group's table is used.
+  std::unique_ptr<LineTable> items;
+  const LineTable* lines = nullptr;
+  bool solid = true;
+  TravelPlan plan;
+};
+
+OrderedGroup prepareOrderedGroup(const LineTable& table, const std::vector<DotRecord>& passDots, std::int32_t type) {
+  OrderedGroup group;
+  group.solid = type == LineTypes::kSolid;
+  group.lines = &table;
   bool anyDots = false;
   for (const DotRecord& dot : passDots) anyDots = anyDots || dot.lineType == type;
-  if (!anyDots) {
-    writeOrderedLines(table, heading, travelOrder(table, travel.at, solid), solid, output, travel, console);
-    return;
+  if (anyDots) {
+    group.items = std::make_unique<LineTable>();
+    LineTable& items = *group.items;
+    for (int k = 1; k <= table.count; ++k) {
+      const LineRecord& r = table[k];
+      items.store(r.x1, r.y1, r.x2, r.y2, r.pen, r.lineType);
+    }
+    for (const DotRecord& dot : passDots) {
+      if (dot.lineType == type) items.store(dot.x, dot.y, dot.x, dot.y, dot.pen, dot.lineType);
+    }
+    items.count -= 1;
+    group.lines = &items;
   }
-  // Dots go into the order as lines of length zero, in a table of their own
-  // with the group's lines.
-  LineTable items;
-  for (int k = 1; k <= table.count; ++k) {
-    const LineRecord& r = table[k];
-    items.store(r.x1, r.y1, r.x2, r.y2, r.pen, r.lineType);
-  }
-  for (const DotRecord& dot : passDots) {
-    if (dot.lineType == type) items.store(dot.x, dot.y, dot.x, dot.y, dot.pen, dot.lineType);
-  }
-  items.count -= 1;
-  writeOrderedLines(items, heading, travelOrder(items, travel.at, solid), solid, output, travel, console);
+  group.plan = planTravel(*group.lines, group.solid);
+  return group;
+}
+
+// /O: the group in its order from where the pen is, after `heading`.
+void writeOrderedGroup(OrderedGroup& group, const std::vector<std::string>& heading, const OutputTarget& output,
+                       PenTravel& travel, Console& console) {
+  writeOrderedLines(*group.lines, heading, travelOrder(group.plan, travel.at), group.solid, output, travel, console);
 }
 
 // /O: the pass's dots of the line types that had no lines, type by type,
@@ -458,7 +473,8 @@ int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, cons
           facts.forget();
           console.lineBreak();
           console.line("Writing output");
-          writeOrderedGroup(table, passDots, type, heading, output, travel, console);
+          OrderedGroup group = prepareOrderedGroup(table, passDots, type);
+          writeOrderedGroup(group, heading, output, travel, console);
           dotTypesDone.push_back(type);
         } else if (!held) {
           connected += joinAndWrite(table, prepared, options, facts, heading, output, console, console);

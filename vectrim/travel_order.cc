@@ -19,7 +19,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <new>
+#include <optional>
 
 #include "common/platform.h"
 
@@ -1158,8 +1160,48 @@ void improveOrder(EndGrid& grid, PlotPoint start, WorkVector<OrderedLine>& order
 
 }  // namespace
 
-std::vector<OrderedLine> travelOrder(const LineTable& table, PlotPoint start, bool reversible) {
-  if (table.count <= 0) return {};
+namespace {
+
+// Makes `arena` the current one for as long as it lives (none: the heap).
+class ArenaInUse {
+ public:
+  explicit ArenaInUse(Arena* arena) : outer_(currentArena) { currentArena = arena; }
+  ArenaInUse(const ArenaInUse&) = delete;
+  ArenaInUse& operator=(const ArenaInUse&) = delete;
+  ~ArenaInUse() { currentArena = outer_; }
+
+ private:
+  Arena* outer_;
+};
+
+}  // namespace
+
+// The plan's tables live in its own arena (or the heap), whichever thread
+// made them: that arena is the current one while they are made, used and
+// given back.
+struct TravelPlan::State {
+  std::unique_ptr<Arena> arena;
+  std::optional<EndGrid> grid;
+  std::optional<Chains> chains;
+  bool reversible = true;
+  ~State() {
+    ArenaInUse use(arena.get());
+    chains.reset();
+    grid.reset();
+  }
+};
+
+TravelPlan::TravelPlan() = default;
+TravelPlan::~TravelPlan() = default;
+TravelPlan::TravelPlan(TravelPlan&&) noexcept = default;
+TravelPlan& TravelPlan::operator=(TravelPlan&&) noexcept = default;
+
+TravelPlan planTravel(const LineTable& table, bool reversible) {
+  TravelPlan plan;
+  if (table.count <= 0) return plan;
+  plan.state_ = std::make_unique<TravelPlan::State>();
+  TravelPlan::State& state = *plan.state_;
+  state.reversible = reversible;
   // The order's tables take about 250 bytes per line. Beyond some 16,000
   // lines the heap serves them: a run of that size has its heap prepared
   // for huge pages and kept (prepareHeap), and there an arena was measured
@@ -1172,18 +1214,10 @@ std::vector<OrderedLine> travelOrder(const LineTable& table, PlotPoint start, bo
   // arena's few faults of 2 MB win (14,000 lines: 9.9 ms against 11.3).
   constexpr std::size_t kLeastForArena = std::size_t{1} << 20, kMostForArena = std::size_t{4} << 20;
   const std::size_t expected = 250 * static_cast<std::size_t>(table.count);
-  Arena arena(expected);
-  struct Current {
-    Arena* outer = currentArena;
-    explicit Current(Arena* arena) { currentArena = arena; }
-    Current(const Current&) = delete;
-    Current& operator=(const Current&) = delete;
-    ~Current() { currentArena = outer; }
-  } current(expected >= kLeastForArena && expected <= kMostForArena ? &arena : nullptr);
-  std::vector<OrderedLine> lines;
-  lines.reserve(static_cast<std::size_t>(table.count));
-  EndGrid grid(table);
-  Chains chains = findChains(table, grid, !reversible);
+  if (expected >= kLeastForArena && expected <= kMostForArena) state.arena = std::make_unique<Arena>(expected);
+  ArenaInUse use(state.arena.get());
+  EndGrid& grid = state.grid.emplace(table);
+  Chains& chains = state.chains.emplace(findChains(table, grid, !reversible));
   enterChainEnds(chains, grid);
   // Ends within chains are never entered at; open chains that keep their
   // direction are entered at their start only.
@@ -1192,14 +1226,33 @@ std::vector<OrderedLine> travelOrder(const LineTable& table, PlotPoint start, bo
     if (kind == ChainEnd::kNone || (!reversible && kind == ChainEnd::kEnd)) grid.take(place);
   }
   grid.settle();
-  // Chain numbers stand in `slot` until the chains are laid out as lines.
-  WorkVector<PathEnds> path;
-  WorkVector<OrderedLine> order = greedyOrder(chains, grid, start, path);
-  if (reversible) improveOrder(grid, start, order, path);
-  for (const OrderedLine& chain : order) chains.layOut(chain.slot, chain.reversed, lines);
+  return plan;
+}
+
+std::vector<OrderedLine> travelOrder(TravelPlan& plan, PlotPoint start) {
+  if (!plan.state_) return {};
+  TravelPlan::State& state = *plan.state_;
+  std::vector<OrderedLine> lines;
+  {
+    ArenaInUse use(state.arena.get());
+    EndGrid& grid = *state.grid;
+    Chains& chains = *state.chains;
+    lines.reserve(chains.lines.size());
+    // Chain numbers stand in `slot` until the chains are laid out as lines.
+    WorkVector<PathEnds> path;
+    WorkVector<OrderedLine> order = greedyOrder(chains, grid, start, path);
+    if (state.reversible) improveOrder(grid, start, order, path);
+    for (const OrderedLine& chain : order) chains.layOut(chain.slot, chain.reversed, lines);
+  }
+  // The plan is spent: its memory goes now.
+  plan.state_.reset();
   return lines;
 }
 
+std::vector<OrderedLine> travelOrder(const LineTable& table, PlotPoint start, bool reversible) {
+  TravelPlan plan = planTravel(table, reversible);
+  return travelOrder(plan, start);
+}
 int testing::improvementSearchDifferences(const LineTable& table, int places, unsigned seed) {
   if (table.count <= 0) return 0;
   EndGrid grid(table);

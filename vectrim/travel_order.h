@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "vectrim/dot_table.h"
@@ -60,6 +61,27 @@ PenTravel tableTravel(const LineTable& table, const DotTable& dots);
 // type starts its pattern at the line's start) and the order is greedy
 // only.
 std::vector<OrderedLine> travelOrder(const LineTable& table, PlotPoint start, bool reversible = true);
+
+// The same in two steps: what does not depend on where the pen is (the
+// grid of the line ends and the chains) is planned first, on any thread,
+// and the order made from the plan once the pen's place is known. The plan
+// keeps nothing of the table.
+class TravelPlan {
+ public:
+  TravelPlan();
+  ~TravelPlan();
+  TravelPlan(TravelPlan&&) noexcept;
+  TravelPlan& operator=(TravelPlan&&) noexcept;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+  friend TravelPlan planTravel(const LineTable& table, bool reversible);
+  friend std::vector<OrderedLine> travelOrder(TravelPlan& plan, PlotPoint start);
+};
+TravelPlan planTravel(const LineTable& table, bool reversible = true);
+// Spends the plan.
+std::vector<OrderedLine> travelOrder(TravelPlan& plan, PlotPoint start);
 
 namespace testing {
 // The improvement finds its candidates in lists fixed when it starts,
