@@ -47,6 +47,8 @@ class StrokeDots {
 
   // The distinct zero-length points of the stroke so far, covered or not.
   std::size_t size() const { return points_.size(); }
+  // Nothing collected yet: no point and no piece since the stroke began.
+  bool empty() const { return points_.empty() && !hasLastEnd_; }
 
   // Ends the stroke: dot(point) for each of its dots, in order; the
   // collector is then empty for the next stroke.

@@ -118,4 +118,27 @@ class DrawingStore {
   std::vector<PenChange> penChanges_;  // index 0 unused
 };
 
+// The vectors of a stroke walked apart from the drawing store
+// (stroke_walker.h), with the box of their ends: the part of the store that
+// drawing a line uses. It is never full; the store it is merged into checks
+// its own limit before the merge.
+struct PieceStore {
+  std::vector<VectorEntry> pieces;
+  Bounds bounds;
+  std::size_t clippedVectors = 0;  // (no window cuts a stroke walked apart)
+  bool full(std::size_t = 0) const { return false; }
+  void extendBounds(double x, double y) { bounds.extend(x, y); }
+  // Both ends widen the box: a start that continues the last piece is in
+  // it already, and a second offer of a point changes nothing.
+  [[gnu::always_inline]] void addVector(double x1, double y1, double x2, double y2) {
+    bounds.extend(x1, y1);
+    bounds.extend(x2, y2);
+    pieces.push_back(VectorEntry{x1, y1, x2, y2});
+  }
+  void clear() {
+    pieces.clear();
+    bounds = Bounds{};
+  }
+};
+
 }  // namespace hpgl::plotpic

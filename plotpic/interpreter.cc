@@ -1,6 +1,7 @@
 // plotpic's reading pass: see interpreter.h.
 #include "plotpic/interpreter.h"
 
+#include <memory>
 #include <string>
 
 #include "common/rounding.h"
@@ -12,26 +13,47 @@
 #include "plotpic/label_commands.h"
 #include "plotpic/line_types.h"
 #include "plotpic/shapes.h"
+#include "plotpic/stroke_walker.h"
 
 namespace hpgl::plotpic {
 namespace {
 
 class PlotReader {
  public:
-  PlotReader(std::string_view input, PlotState& state, DrawingStore& store, Console& console)
-      : scanner_(input, ' '), state_(state), store_(store), console_(console) {}
+  PlotReader(std::string_view input, PlotState& state, DrawingStore& store, Console& console,
+             const StrokeWalkerSettings& walking)
+      : scanner_(input, ' '), state_(state), store_(store), console_(console), walking_(walking) {}
 
   void run() {
     initialize();
     state_.firstPenPending = true;
     store_.penChangeCount = 0;
     state_.nextVector = 2;
-    while (auto pair = scanner_.nextMnemonic()) dispatch(*pair);
+    if (walking_.startAfter <= 0) startWalker();
+    try {
+      while (auto pair = scanner_.nextMnemonic()) dispatch(*pair);
+    } catch (...) {
+      // The strokes read before the failure are drawn first (one of them
+      // may fail first).
+      if (walker_) walker_->settle();
+      throw;
+    }
+    if (walker_) {
+      walker_->strokeEnds();
+      walker_->settle();
+      walker_.reset();
+    }
     endStroke(state_, store_, console_);
   }
 
  private:
+  // Point lists, LT and SP leave the walked state to the stroke walker;
+  // every other command may use it.
   void dispatch(std::uint16_t pair) {
+    if (walker_ && pair != mnemonic("PU") && pair != mnemonic("PD") && pair != mnemonic("PA") &&
+        pair != mnemonic("LT") && pair != mnemonic("SP")) {
+      walker_->settle();
+    }
     switch (pair) {
       case mnemonic("AA"):
         arcCommand(scanner_, state_, store_, console_, false);
@@ -97,12 +119,14 @@ class PlotReader {
         break;
       case mnemonic("LT"):
         lineTypeCommand(scanner_, state_);
+        if (walker_) walker_->phaseReset();
         break;
       case mnemonic("PM"):
         polygonMode();
         break;
       case mnemonic("PU"):
         state_.patternPhase = 0;  // a pen lift restarts the line pattern
+        if (walker_) walker_->phaseReset();
         [[fallthrough]];
       case mnemonic("PA"):
       case mnemonic("PR"):
@@ -111,7 +135,7 @@ class PlotReader {
         // a line from there.
         bool lowers = pair == mnemonic("PD") && state_.penUp;
         state_.startPointList(pair);
-        if (lowers) penLowered(state_, store_);
+        if (lowers && !(walker_ && walker_->lower())) penLowered(state_, store_);
         readPointList();
         break;
       }
@@ -217,6 +241,10 @@ class PlotReader {
   // widen the box: a pen parked at the origin must not add an empty margin.
   // In polygon mode it starts a new subpolygon.
   void moveTo(double x, double y) {
+    if (walker_) {
+      walker_->strokeEnds();
+      walker_->positionSet();
+    }
     endStroke(state_, store_, console_);
     if (state_.polygon.recording()) state_.polygon.moveTo({x, y});
     state_.position = {x, y};
@@ -224,9 +252,18 @@ class PlotReader {
   }
   void drawLineTo(double x, double y) {
     state_.target = {x, y};
+    if (walker_) {
+      if (walker_->draw()) return;
+    } else if (state_.lineType >= 0 && state_.lineType <= 6 && ++patternedLines_ >= walking_.startAfter) {
+      startWalker();
+    }
     drawTo(state_, store_, console_);
     drawSymbol(x, y);
   }
+
+  // From here on patterned strokes go to the walker (the line at hand is
+  // still drawn directly).
+  void startWalker() { walker_ = std::make_unique<StrokeWalker>(state_, store_, console_, walking_.helpers); }
 
   // In symbol mode every point of a point list gets the symbol, centred on
   // it, in the current size; the pen stays on the point. Polygon mode draws
@@ -350,9 +387,14 @@ class PlotReader {
     }
     if (pen == store_.penChange(store_.penChangeCount).pen) return;
     // The stroke's dots keep the pen that drew it.
+    if (walker_) walker_->strokeEnds();
     endStroke(state_, store_, console_);
     ++store_.penChangeCount;
-    store_.setPenChange(store_.penChangeCount, PenChange{state_.nextVector, pen});
+    if (walker_ && walker_->numberLater(store_.penChangeCount)) {
+      store_.setPenChange(store_.penChangeCount, PenChange{0, pen});
+    } else {
+      store_.setPenChange(store_.penChangeCount, PenChange{state_.nextVector, pen});
+    }
     state_.movePending = true;
   }
 
@@ -392,12 +434,20 @@ class PlotReader {
   PlotState& state_;
   DrawingStore& store_;
   Console& console_;
+  StrokeWalkerSettings walking_;
+  long patternedLines_ = 0;
+  std::unique_ptr<StrokeWalker> walker_;
 };
 
 }  // namespace
 
 void interpretHpgl(std::string_view input, PlotState& state, DrawingStore& store, Console& console) {
-  PlotReader(input, state, store, console).run();
+  interpretHpgl(input, state, store, console, StrokeWalkerSettings::forThisRun());
+}
+
+void interpretHpgl(std::string_view input, PlotState& state, DrawingStore& store, Console& console,
+                   const StrokeWalkerSettings& walking) {
+  PlotReader(input, state, store, console, walking).run();
 }
 
 }  // namespace hpgl::plotpic

@@ -8,6 +8,7 @@
 #include "common/console.h"
 #include "plotpic/drawing_store.h"
 #include "plotpic/plot_state.h"
+#include "plotpic/stroke_walker.h"
 
 namespace hpgl::plotpic {
 
@@ -15,5 +16,8 @@ namespace hpgl::plotpic {
 // zeroLengthCount); everything else is set at the start of the pass. Prints
 // the reading dots on the console.
 void interpretHpgl(std::string_view input, PlotState& state, DrawingStore& store, Console& console);
+// The same with the stroke walker's settings given (the tests force it).
+void interpretHpgl(std::string_view input, PlotState& state, DrawingStore& store, Console& console,
+                   const StrokeWalkerSettings& walking);
 
 }  // namespace hpgl::plotpic

@@ -41,9 +41,10 @@ void storePhase(PlotState& state, double phase) {
 // The steps of the walk are inlined into one function: the walk object
 // then never leaves it, and its working values stay in registers across
 // the calls that store the pieces (about a tenth less time per line).
+template <typename Store, typename Progress>
 class PatternWalk {
  public:
-  PatternWalk(PlotState& state, DrawingStore& store, Console& console, double length)
+  PatternWalk(PlotState& state, Store& store, Progress& console, double length)
       : state_(state), store_(store), console_(console), row_(kDashTable[state.lineType]) {
     start_ = state.position;
     end_ = state.target;
@@ -176,8 +177,8 @@ class PatternWalk {
   }
 
   PlotState& state_;
-  DrawingStore& store_;
-  Console& console_;
+  Store& store_;
+  Progress& console_;
   const float* row_;
   int lastUsed_;
   Point start_, end_, d_, v_, w_;
@@ -223,7 +224,8 @@ void lineTypeCommand(PlotScanner& scanner, PlotState& state) {
   state.patternPhase = 0;
 }
 
-void drawEdgeOrPattern(PlotState& state, DrawingStore& store, Console& console) {
+template <typename Store, typename Progress>
+void drawEdgeOrPattern(PlotState& state, Store& store, Progress& console) {
   if (state.polygon.recording()) {
     // Polygon mode: an edge of the polygon, drawn later by EP or filled by FP.
     state.polygon.lineTo(state.position, state.target, true);
@@ -259,12 +261,15 @@ void drawEdgeOrPattern(PlotState& state, DrawingStore& store, Console& console) 
     state.patternPhase = 0;
     return;
   }
-  PatternWalk walk(state, store, console, length);
+  PatternWalk<Store, Progress> walk(state, store, console, length);
   if (state.lineType == 0) {
     walk.dotsAtStart();
   } else {
     walk.run();
   }
 }
+
+template void drawEdgeOrPattern(PlotState&, DrawingStore&, Console&);
+template void drawEdgeOrPattern(PlotState&, PieceStore&, NoProgress&);
 
 }  // namespace hpgl::plotpic

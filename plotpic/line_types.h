@@ -20,9 +20,12 @@ bool patternPenDown(const PlotState& state);
 
 // Draws from state.position to state.target with the current line type and
 // leaves position at (or within rounding of) target. In polygon mode the
-// line is an edge of the polygon instead.
-void drawEdgeOrPattern(PlotState& state, DrawingStore& store, Console& console);
-inline void drawTo(PlotState& state, DrawingStore& store, Console& console) {
+// line is an edge of the polygon instead. Store and Progress as for
+// storeVector (plot_state.h); instantiated for both kinds in line_types.cc.
+template <typename Store, typename Progress>
+void drawEdgeOrPattern(PlotState& state, Store& store, Progress& console);
+template <typename Store, typename Progress>
+inline void drawTo(PlotState& state, Store& store, Progress& console) {
   if (!state.polygon.recording() && (state.lineType < 0 || state.lineType > 6)) {
     storeVector(state, store, console);
   } else {

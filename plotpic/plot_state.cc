@@ -11,7 +11,8 @@ namespace hpgl::plotpic {
 namespace {
 
 // Stores the drawn part of a line, or a dot when start equals end.
-void appendVector(PlotState& state, DrawingStore& store, Console& console, const Point& start, const Point& end) {
+template <typename Store, typename Progress>
+void appendVector(PlotState& state, Store& store, Progress& console, const Point& start, const Point& end) {
   // Only what is drawn widens the box, so both ends are offered here: moves
   // do not widen it.
   store.addVector(start.x, start.y, end.x, end.y);
@@ -23,7 +24,8 @@ void appendVector(PlotState& state, DrawingStore& store, Console& console, const
 // undefined or infinite place, where nothing can be drawn. A stroke's dots
 // count towards the store's limit while they are collected: a patterned
 // polyline can make one at every vertex.
-void dotCandidate(PlotState& state, const DrawingStore& store) {
+template <typename Store>
+void dotCandidate(PlotState& state, const Store& store) {
   const Point& at = state.position;
   if (std::isfinite(at.x) && std::isfinite(at.y) && drawingWindow(state).contains(at.x, at.y)) {
     if (store.full(state.strokeDots.size())) raiseFailure(failure::kNotEnoughMemory);
@@ -33,7 +35,8 @@ void dotCandidate(PlotState& state, const DrawingStore& store) {
 
 }  // namespace
 
-void storeVectorInGeneral(PlotState& state, DrawingStore& store, Console& console) {
+template <typename Store, typename Progress>
+void storeVectorInGeneral(PlotState& state, Store& store, Progress& console) {
   if (state.target.x == state.position.x && state.target.y == state.position.y) {
     ++state.zeroLengthCount;
     dotCandidate(state, store);
@@ -52,16 +55,25 @@ void storeVectorInGeneral(PlotState& state, DrawingStore& store, Console& consol
   state.position = state.target;
 }
 
-void penLowered(PlotState& state, const DrawingStore& store) {
+template <typename Store>
+void penLowered(PlotState& state, const Store& store) {
   if (state.polygon.recording() || !patternPenDown(state)) return;
   dotCandidate(state, store);
 }
 
-void endStroke(PlotState& state, DrawingStore& store, Console& console) {
+template <typename Store, typename Progress>
+void endStroke(PlotState& state, Store& store, Progress& console) {
   state.strokeDots.endStroke([&](const Point& at) {
     if (store.full()) raiseFailure(failure::kNotEnoughMemory);
     appendVector(state, store, console, at, at);
   });
 }
+
+template void storeVectorInGeneral(PlotState&, DrawingStore&, Console&);
+template void storeVectorInGeneral(PlotState&, PieceStore&, NoProgress&);
+template void penLowered(PlotState&, const DrawingStore&);
+template void penLowered(PlotState&, const PieceStore&);
+template void endStroke(PlotState&, DrawingStore&, Console&);
+template void endStroke(PlotState&, PieceStore&, NoProgress&);
 
 }  // namespace hpgl::plotpic

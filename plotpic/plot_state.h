@@ -77,16 +77,26 @@ inline ClipWindow drawingWindow(const PlotState& state) { return state.window.mo
 // readNumber times the factor (coordinates and the circle radius).
 inline double readScaled(PlotScanner& scanner, double factor) { return scanner.readNumber() * factor; }
 
+// The drawing functions below are templates over the store that takes the
+// vectors and what counts them on the console: the DrawingStore and the
+// Console, or the PieceStore and NoProgress of a stroke walked apart
+// (stroke_walker.h). Both are instantiated in plot_state.cc.
+struct NoProgress {
+  void dot() {}
+};
+
 // Records the line from position to target: a zero-length line counts and
 // may become a dot when the stroke ends; otherwise its part inside the IW
 // window, if any, is stored: both its ends widen the bounding box, it gets
 // the number nextVector, and a progress dot is printed when nextVector
 // reaches a multiple of 50. Position becomes target.
-void storeVectorInGeneral(PlotState& state, DrawingStore& store, Console& console);
+template <typename Store, typename Progress>
+void storeVectorInGeneral(PlotState& state, Store& store, Progress& console);
 
 // The case of nearly every line, inline: a line of some length and no IW
 // window.
-inline void storeVector(PlotState& state, DrawingStore& store, Console& console) {
+template <typename Store, typename Progress>
+inline void storeVector(PlotState& state, Store& store, Progress& console) {
   const Point& from = state.position;
   const Point& to = state.target;
   if (state.window.active || (to.x == from.x && to.y == from.y) || store.full()) {
@@ -103,11 +113,13 @@ inline void storeVector(PlotState& state, DrawingStore& store, Console& console)
 // PD put the pen down at the position: the point may become a dot, where
 // the line pattern has the pen down and inside the IW window. It is no
 // line of length zero.
-void penLowered(PlotState& state, const DrawingStore& store);
+template <typename Store>
+void penLowered(PlotState& state, const Store& store);
 
 // Ends the stroke (before a move, a pen change, a label, IN and the end of
 // reading): its dots are stored as vectors whose ends are equal, numbered
 // and counted like every vector; each widens the bounding box.
-void endStroke(PlotState& state, DrawingStore& store, Console& console);
+template <typename Store, typename Progress>
+void endStroke(PlotState& state, Store& store, Progress& console);
 
 }  // namespace hpgl::plotpic

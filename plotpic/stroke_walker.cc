@@ -1,0 +1,433 @@
+// The stroke walker: see stroke_walker.h.
+#include "plotpic/stroke_walker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+
+#include "common/platform.h"
+#include "plotpic/line_types.h"
+
+namespace hpgl::plotpic {
+namespace {
+
+// Jobs on the way at once; the interpreter waits for the oldest when all
+// are. A job is one stroke, tens of lines in a typical drawing.
+constexpr std::uint64_t kJobs = 64;
+// A stroke longer than this is drawn directly from here on: the job would
+// keep all its pieces besides the store's, and one stroke is one job anyway.
+constexpr std::size_t kMostJobLines = 4096;
+// A helper that finds no job asks again this many times before it sleeps.
+constexpr int kSpins = 4000;
+
+void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Asks for a line to be written soon (its copies elsewhere given up).
+void prefetchForWriting(const void* p) {
+#if defined(__x86_64__)
+  asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p)));
+#else
+  __builtin_prefetch(p, 1);
+#endif
+}
+
+bool finiteBox(const Bounds& box) {
+  return std::isfinite(box.minX) && std::isfinite(box.minY) && std::isfinite(box.maxX) && std::isfinite(box.maxY);
+}
+
+}  // namespace
+
+struct StrokeWalker::Job {
+  // Filled by the interpreter's thread before the job is published.
+  Point start;
+  float phase = 0;
+  int lineType = 0;
+  float patternLength = 0;
+  bool lowered = false;
+  bool endsStroke = false;
+  std::vector<Point> targets;
+  // Made by the thread that walks it (a line of its own: the interpreter's
+  // thread fills the next jobs meanwhile).
+  alignas(64) bool walkedWell = false;  // false: walking ran out of memory
+  PieceStore out;
+  long zeroLength = 0;
+  std::size_t mostDots = 0;  // the stroke's dot points before it ended
+  Point end;
+  float endPhase = 0;
+  StrokeDots<Point> dots;  // of a stroke that goes on after the job
+  // Set by the entering.
+  bool entered = false;
+  std::exception_ptr failure;
+  long vectorsAfter = 0;  // nextVector once the job is in the store
+  alignas(64) std::atomic<bool> walked{false};
+};
+
+StrokeWalkerSettings StrokeWalkerSettings::forThisRun() {
+  StrokeWalkerSettings settings;
+  unsigned processors = availableProcessors();
+  settings.helpers = std::min(3u, processors > 1 ? processors - 1 : 0u);
+  if (settings.helpers == 0) settings.startAfter = std::numeric_limits<long>::max();
+  return settings;
+}
+
+StrokeWalker::StrokeWalker(PlotState& state, DrawingStore& store, Console& console, unsigned helpers)
+    : state_(state), store_(store), console_(console), jobs_(new Job[kJobs]), scratch_(new PlotState) {
+  for (unsigned i = 0; i < helpers; ++i) helpers_.emplace_back([this] { help(); });
+}
+
+StrokeWalker::~StrokeWalker() {
+  stopping_.store(true);
+  wake_.fetch_add(1);
+  wake_.notify_all();
+  for (std::thread& helper : helpers_) helper.join();
+}
+
+// --- The interpreter's thread ------------------------------------------------
+
+bool StrokeWalker::canOpen() const {
+  // A pattern of length 0 fails in the direct drawing; a window, polygon
+  // mode, relative pairs and symbols need what the job would change.
+  const PlotState& s = state_;
+  bool pattern = s.lineType == 0 ||
+                 (s.lineType > 0 && s.lineType <= 6 && s.patternLength > 0 && std::isfinite(s.patternLength));
+  return pattern && !open_ && positionOwner_ == kNone && phaseOwner_ == kNone && !s.window.active &&
+         !s.polygon.recording() && !s.relativeMode && s.symbol == 0 && s.strokeDots.empty() && !broken_;
+}
+
+void StrokeWalker::open(bool lowered) {
+  const std::uint64_t number = opened_;
+  while (number - taken_ >= kJobs) {
+    takeEntered();
+    if (number - taken_ < kJobs) break;
+    if (!walkOne(*scratch_)) {
+      enterReady();
+      pause();
+    }
+  }
+  Job& job = jobs_[number % kJobs];
+  job.start = state_.position;
+  job.phase = state_.patternPhase;
+  job.lineType = state_.lineType;
+  job.patternLength = state_.patternLength;
+  job.lowered = lowered;
+  job.endsStroke = false;
+  job.targets.clear();
+  job.walked.store(false, std::memory_order_relaxed);
+  // The next job's points go where a helper last read them: their lines
+  // are claimed back while this job is read.
+  const Job& next = jobs_[(number + 1) % kJobs];
+  const char* points = reinterpret_cast<const char*>(next.targets.data());
+  std::size_t bytes = next.targets.capacity() * sizeof(Point);
+  for (std::size_t offset = 0; offset < bytes; offset += 64) prefetchForWriting(points + offset);
+  ++opened_;
+  open_ = accepting_ = true;
+  positionOwner_ = phaseOwner_ = number;
+}
+
+bool StrokeWalker::lower() {
+  if (!canOpen()) {
+    settle();
+    return false;
+  }
+  open(true);
+  return true;
+}
+
+bool StrokeWalker::draw() {
+  if (open_ && accepting_) {
+    Job& job = jobs_[(opened_ - 1) % kJobs];
+    if (job.targets.size() < kMostJobLines) {
+      job.targets.push_back(state_.target);
+      return true;
+    }
+  } else if (canOpen()) {
+    open(false);
+    jobs_[(opened_ - 1) % kJobs].targets.push_back(state_.target);
+    return true;
+  }
+  settle();
+  return false;
+}
+
+void StrokeWalker::strokeEnds() {
+  if (!open_) {
+    // (A stroke drawn directly has had everything before it settled.)
+    if (!state_.strokeDots.empty()) settle();
+    return;
+  }
+  jobs_[(opened_ - 1) % kJobs].endsStroke = true;
+  publish();
+}
+
+void StrokeWalker::publish() {
+  open_ = accepting_ = false;
+  published_.store(opened_, std::memory_order_release);
+  // A helper that went to sleep just now is woken by the next job (or this
+  // thread walks the jobs itself when it settles).
+  if (sleepers_.load(std::memory_order_relaxed) != 0) {
+    wake_.fetch_add(1);
+    wake_.notify_all();
+  }
+  if (opened_ - taken_ >= kJobs / 2) takeEntered();
+}
+
+void StrokeWalker::settle() {
+  if (broken_) return;
+  if (open_) publish();
+  while (taken_ < opened_) {
+    takeEntered();
+    if (taken_ == opened_) break;
+    if (!walkOne(*scratch_)) {
+      enterReady();
+      pause();
+    }
+  }
+}
+
+void StrokeWalker::takeEntered() {
+  const std::uint64_t entered = entered_.load(std::memory_order_acquire);
+  while (taken_ < entered && !broken_) takeOver(jobs_[taken_ % kJobs], taken_);
+}
+
+void StrokeWalker::takeOver(Job& job, std::uint64_t number) {
+  ++taken_;
+  try {
+    if (job.failure) std::rethrow_exception(job.failure);
+    if (!job.entered) {
+      // Left to this thread: entered here, or drawn again directly.
+      if (fits(job)) {
+        append(job);
+        takeEnd(job, number);
+      } else {
+        drawDirectly(job, number);
+      }
+    } else {
+      takeEnd(job, number);
+    }
+  } catch (...) {
+    broken_ = true;
+    throw;
+  }
+  while (penChangeHead_ < penChanges_.size() && penChanges_[penChangeHead_].afterJob == number) {
+    long entry = penChanges_[penChangeHead_++].entry;
+    store_.setPenChange(entry, PenChange{job.vectorsAfter, store_.penChange(entry).pen});
+  }
+  if (penChangeHead_ == penChanges_.size()) {
+    penChanges_.clear();
+    penChangeHead_ = 0;
+  }
+}
+
+void StrokeWalker::takeEnd(Job& job, std::uint64_t number) {
+  if (positionOwner_ == number) {
+    state_.position = job.end;
+    positionOwner_ = kNone;
+  }
+  if (phaseOwner_ == number) {
+    state_.patternPhase = job.endPhase;
+    phaseOwner_ = kNone;
+  }
+  if (!job.endsStroke) state_.strokeDots = std::move(job.dots);
+}
+
+bool StrokeWalker::numberLater(long entry) {
+  if (taken_ == opened_) return false;
+  penChanges_.push_back(PendingPenChange{opened_ - 1, entry});
+  return true;
+}
+
+void StrokeWalker::drawDirectly(Job& job, std::uint64_t number) {
+  PlotState& state = state_;
+  // The state the stroke was read in; what has changed since (a later
+  // move, phase, line type) is put back afterwards.
+  const Point position = state.position;
+  const float phase = state.patternPhase;
+  const int lineType = state.lineType;
+  const float patternLength = state.patternLength;
+  state.position = job.start;
+  state.patternPhase = job.phase;
+  state.lineType = job.lineType;
+  state.patternLength = job.patternLength;
+  if (job.lowered) penLowered(state, store_);
+  for (const Point& target : job.targets) {
+    state.target = target;
+    drawTo(state, store_, console_);
+  }
+  if (job.endsStroke) endStroke(state, store_, console_);
+  job.vectorsAfter = state.nextVector;
+  state.lineType = lineType;
+  state.patternLength = patternLength;
+  if (positionOwner_ == number) {
+    positionOwner_ = kNone;
+  } else {
+    state.position = position;
+  }
+  if (phaseOwner_ == number) {
+    phaseOwner_ = kNone;
+  } else {
+    state.patternPhase = phase;
+  }
+}
+
+// --- Any thread ---------------------------------------------------------------
+
+namespace {
+
+// Walks the job's stroke on `scratch` (whose stroke dots are empty and
+// stay so) into job.out.
+template <typename Job>
+void walk(Job& job, PlotState& scratch) {
+  scratch.position = job.start;
+  scratch.patternPhase = job.phase;
+  scratch.lineType = job.lineType;
+  scratch.patternLength = job.patternLength;
+  scratch.nextVector = 0;
+  scratch.zeroLengthCount = 0;
+  job.out.clear();
+  // The points come from the interpreter's thread, the pieces' room was
+  // last read by the thread that entered the slot's job before: both are
+  // asked for at once instead of line by line.
+  const char* points = reinterpret_cast<const char*>(job.targets.data());
+  for (std::size_t offset = 0; offset < job.targets.size() * sizeof(Point); offset += 64) {
+    __builtin_prefetch(points + offset);
+  }
+  const char* room = reinterpret_cast<const char*>(job.out.pieces.data());
+  for (std::size_t offset = 0; offset < job.out.pieces.capacity() * sizeof(VectorEntry); offset += 64) {
+    prefetchForWriting(room + offset);
+  }
+  job.entered = false;
+  job.failure = nullptr;
+  NoProgress progress;
+  try {
+    if (job.lowered) penLowered(scratch, job.out);
+    for (const Point& target : job.targets) {
+      scratch.target = target;
+      drawTo(scratch, job.out, progress);
+    }
+    job.mostDots = scratch.strokeDots.size();
+    if (job.endsStroke) {
+      endStroke(scratch, job.out, progress);
+    } else {
+      job.dots = std::move(scratch.strokeDots);
+      scratch.strokeDots = StrokeDots<Point>{};
+    }
+    job.zeroLength = scratch.zeroLengthCount;
+    job.end = scratch.position;
+    job.endPhase = scratch.patternPhase;
+    job.walkedWell = true;
+  } catch (...) {
+    // Only memory can run out here; the direct drawing meets it again.
+    scratch.strokeDots = StrokeDots<Point>{};
+    job.walkedWell = false;
+  }
+}
+
+}  // namespace
+
+bool StrokeWalker::walkOne(PlotState& scratch) {
+  std::uint64_t claim = claimed_.load(std::memory_order_relaxed);
+  if (claim >= published_.load(std::memory_order_acquire)) return false;
+  if (!claimed_.compare_exchange_weak(claim, claim + 1, std::memory_order_acquire, std::memory_order_relaxed)) {
+    return true;
+  }
+  Job& job = jobs_[claim % kJobs];
+  walk(job, scratch);
+  job.walked.store(true, std::memory_order_seq_cst);
+  enterReady();
+  return true;
+}
+
+void StrokeWalker::enterReady() {
+  for (;;) {
+    if (enterLock_.exchange(true, std::memory_order_seq_cst)) return;  // the holder enters them
+    std::uint64_t next = entered_.load(std::memory_order_relaxed);
+    while (next < published_.load(std::memory_order_acquire) &&
+           jobs_[next % kJobs].walked.load(std::memory_order_acquire)) {
+      enter(jobs_[next % kJobs]);
+      entered_.store(++next, std::memory_order_release);
+    }
+    enterLock_.store(false, std::memory_order_seq_cst);
+    // A job walked while the lock was held, by a thread that found it
+    // taken, is entered by this thread.
+    if (!(next < published_.load(std::memory_order_acquire) &&
+          jobs_[next % kJobs].walked.load(std::memory_order_seq_cst))) {
+      return;
+    }
+  }
+}
+
+void StrokeWalker::enter(Job& job) {
+  if (stopped_) return;
+  if (!fits(job)) {
+    stopped_ = true;
+    return;
+  }
+  try {
+    append(job);
+  } catch (...) {
+    job.failure = std::current_exception();
+    stopped_ = true;
+    return;
+  }
+  job.entered = true;
+}
+
+bool StrokeWalker::fits(const Job& job) const {
+  // No check of the store's limit can fail within the job, and the box
+  // merges as drawing would have widened it.
+  const Bounds& box = job.out.bounds;
+  return job.walkedWell && !store_.full(job.out.pieces.size() + job.mostDots + 1) &&
+         (box.empty || store_.bounds.empty || finiteBox(box));
+}
+
+void StrokeWalker::append(Job& job) {
+  // The store, nextVector, zeroLengthCount and the console belong to the
+  // entering (under its lock, or on the interpreter's thread once it has
+  // stopped) until the interpreter's thread settles.
+  for (const VectorEntry& v : job.out.pieces) {
+    store_.appendVector(v);
+    if (++state_.nextVector % kProgressDotInterval == 0) console_.dot();
+  }
+  const Bounds& box = job.out.bounds;
+  if (!box.empty) {
+    if (store_.bounds.empty) {
+      // The same offers in the same order as drawing directly.
+      store_.bounds = box;
+    } else {
+      store_.extendBounds(box.minX, box.minY);
+      store_.extendBounds(box.maxX, box.maxY);
+    }
+  }
+  state_.zeroLengthCount += job.zeroLength;
+  job.vectorsAfter = state_.nextVector;
+}
+
+void StrokeWalker::help() {
+  PlotState scratch;
+  int idle = 0;
+  while (!stopping_.load(std::memory_order_relaxed)) {
+    if (walkOne(scratch)) {
+      idle = 0;
+      continue;
+    }
+    if (++idle < kSpins) {
+      pause();
+      continue;
+    }
+    std::uint32_t wake = wake_.load(std::memory_order_seq_cst);
+    sleepers_.fetch_add(1, std::memory_order_seq_cst);
+    if (claimed_.load(std::memory_order_seq_cst) >= published_.load(std::memory_order_seq_cst) &&
+        !stopping_.load(std::memory_order_seq_cst)) {
+      wake_.wait(wake, std::memory_order_seq_cst);
+    }
+    sleepers_.fetch_sub(1, std::memory_order_seq_cst);
+    idle = 0;
+  }
+}
+
+}  // namespace hpgl::plotpic
