@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <limits>
@@ -123,6 +124,11 @@ int joinPrepared(LineTable& table, Prepared& prepared, const OptimizerOptions& o
   return slowJoin(table, gradientList, options.angleThreshold, console, known);
 }
 
+void announceWriting(Console& console) {
+  console.lineBreak();
+  console.line("Writing output");
+}
+
 // The rest of a group's pass after prepareJoin, but for /O: joins lines
 // 1..count and writes them after `heading` to `output`; the console line
 // that ends the writing goes to `after`. Returns the number connected.
@@ -131,8 +137,7 @@ int joinAndWrite(LineTable& table, Prepared& prepared, const OptimizerOptions& o
                  Console& after) {
   const int connected = joinPrepared(table, prepared, options, console, facts);
   facts.forget();
-  console.lineBreak();
-  console.line("Writing output");
+  announceWriting(console);
   writeLines(table, heading, options.chainOutput, output, after);
   return connected;
 }
@@ -238,10 +243,17 @@ class HeldPass {
   // Text from now on goes after the current piece's output.
   void close() { open(); }
 
-  // Lines 1..count of the table go to a helper, which joins them as
-  // prepared and writes them after `heading`, holding its text in the
-  // current piece; then the next piece begins.
-  void handOn(Prepared prepared, const OptimizerOptions& options, std::vector<std::string> heading) {
+  // What a helper does with a group's own lines, holding its text and
+  // output in the piece: joins them as prepared and writes them, or only
+  // joins them when the main thread writes them (/O).
+  using Job = std::function<int(LineTable& lines, Console& text, const OutputTarget& output, Console& after)>;
+  // What the main thread does when it reaches the piece, after the
+  // piece's text: writes to the output and console themselves.
+  using OnMain = std::function<void()>;
+
+  // Lines 1..count of the table go to a helper for `job` (which returns the
+  // number of lines it connected); then the next piece begins.
+  void handOn(Job job, OnMain onMain = nullptr) {
     Piece& piece = pieces_.back();
     const std::uint32_t number = static_cast<std::uint32_t>(firstPiece_ + pieces_.size() - 1);
     piece.lines = std::make_unique<LineTable>();
@@ -252,12 +264,17 @@ class HeldPass {
       r = LineRecord{std::bit_cast<float>(number), 0, 0, 0, kMarkerPen, k};
     }
     lines.count -= 1;
-    piece.job = helpers_.add([&piece, prepared = std::move(prepared), &options, heading = std::move(heading)]() mutable {
-      LineFacts none;
-      piece.connected = joinAndWrite(*piece.lines, prepared, options, none, heading, OutputTarget{"", &piece.bytes},
-                                     piece.text, piece.after);
+    piece.onMain = std::move(onMain);
+    piece.job = helpers_.add([&piece, job = std::move(job)] {
+      piece.connected = job(*piece.lines, piece.text, OutputTarget{"", &piece.bytes}, piece.after);
     });
     handedOn_ = true;
+    open();
+  }
+  // The current piece is written by the main thread when it reaches it;
+  // then the next piece begins.
+  void onMain(OnMain step) {
+    pieces_.back().onMain = std::move(step);
     open();
   }
   // Whether the last group went to a helper.
@@ -289,6 +306,7 @@ class HeldPass {
     Console after{&afterText};
     std::unique_ptr<LineTable> lines;
     std::optional<std::size_t> job;
+    OnMain onMain;
     int connected = 0;
   };
   // A retired pen's slots, and the end of its pieces.
@@ -340,6 +358,7 @@ class HeldPass {
         lastCount_ = piece.lines->count;
       }
       if (!piece.before.empty()) console_.text(piece.before);
+      if (piece.onMain) piece.onMain();
       if (!piece.bytes.empty()) {
         OutputFile out;
         output_.open(out, OutputFile::Mode::kAppend);
@@ -354,6 +373,7 @@ class HeldPass {
     std::string().swap(piece.before);
     std::string().swap(piece.bytes);
     std::string().swap(piece.afterText);
+    piece.onMain = nullptr;
   }
 
   LineTable& table_;
@@ -369,6 +389,20 @@ class HeldPass {
   bool handedOn_ = false;
   bool failed_ = false;
 };
+
+// The line type in output after writeOrderedDots from `inOutput`: the
+// highest type of the dots whose types had no lines, if there are such.
+std::int32_t typeAfterOrderedDots(const std::vector<DotRecord>& passDots, const std::vector<std::int32_t>& typesDone,
+                                  std::int32_t inOutput) {
+  bool any = false;
+  std::int32_t highest = inOutput;
+  for (const DotRecord& dot : passDots) {
+    if (std::find(typesDone.begin(), typesDone.end(), dot.lineType) != typesDone.end()) continue;
+    highest = any ? std::max(highest, dot.lineType) : dot.lineType;
+    any = true;
+  }
+  return highest;
+}
 
 }  // namespace
 
@@ -408,10 +442,10 @@ int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, cons
   }
 
   // Helpers join and write the pens' groups while this thread sorts the
-  // next ones; /O orders each group from where the last one ended, and so
-  // goes group after group.
+  // next ones; with /O they only join them, and this thread orders and
+  // writes them in turn, each from where the last one ended.
   std::optional<HeldPass> held;
-  if (perPen && !options.travelOrder && threads.helpers > 0 && table.count >= threads.leastLines)
+  if (perPen && threads.helpers > 0 && table.count >= threads.leastLines)
     held.emplace(table, threads.helpers, output, console);
   auto text = [&]() -> Console& { return held ? held->text() : console; };
 
@@ -441,7 +475,7 @@ int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, cons
       // written on its own, after its LT when the output draws another type.
       int left = table.count;
       std::vector<std::string> heading = {penSelection(pen)};
-      const std::vector<DotRecord> passDots = perPen ? dots.ofPen(pen) : dots.all();
+      const auto passDots = std::make_shared<const std::vector<DotRecord>>(perPen ? dots.ofPen(pen) : dots.all());
       // /O: the dots of each line type are ordered with its lines; the types
       // of dots without lines follow.
       std::vector<std::int32_t> dotTypesDone;
@@ -468,35 +502,67 @@ int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, cons
 
         Prepared prepared;
         if (!options.noJoining) prepared = prepareJoin(table, options, sortState, text(), facts);
-        if (options.travelOrder) {
-          connected += joinPrepared(table, prepared, options, console, facts);
-          facts.forget();
-          console.lineBreak();
-          console.line("Writing output");
-          OrderedGroup group = prepareOrderedGroup(table, passDots, type);
-          writeOrderedGroup(group, heading, output, travel, console);
-          dotTypesDone.push_back(type);
-        } else if (!held) {
-          connected += joinAndWrite(table, prepared, options, facts, heading, output, console, console);
+        if (!held) {
+          if (options.travelOrder) {
+            connected += joinPrepared(table, prepared, options, console, facts);
+            facts.forget();
+            announceWriting(console);
+            OrderedGroup group = prepareOrderedGroup(table, *passDots, type);
+            writeOrderedGroup(group, heading, output, travel, console);
+          } else {
+            connected += joinAndWrite(table, prepared, options, facts, heading, output, console, console);
+          }
+        } else if (options.travelOrder) {
+          // The helper joins the group and plans its order; the order starts
+          // where the last group's ended, so the main thread makes it when
+          // it reaches the group.
+          auto group = std::make_shared<OrderedGroup>();
+          held->handOn(
+              [prepared = std::move(prepared), &options, passDots, type, group](
+                  LineTable& lines, Console& jobText, const OutputTarget&, Console&) mutable {
+                LineFacts none;
+                const int joined = joinPrepared(lines, prepared, options, jobText, none);
+                announceWriting(jobText);
+                *group = prepareOrderedGroup(lines, *passDots, type);
+                return joined;
+              },
+              [&, group, heading] { writeOrderedGroup(*group, heading, output, travel, console); });
         } else if (groupLines >= threads.leastGroupLines) {
-          held->handOn(std::move(prepared), options, heading);
+          held->handOn([prepared = std::move(prepared), &options, heading](
+                           LineTable& lines, Console& jobText, const OutputTarget& out, Console& after) mutable {
+            LineFacts none;
+            return joinAndWrite(lines, prepared, options, none, heading, out, jobText, after);
+          });
         } else {
           connected += joinAndWrite(table, prepared, options, facts, heading, held->output(), held->text(),
                                     held->after());
           held->close();
           held->groupDone();
         }
+        if (options.travelOrder) dotTypesDone.push_back(type);
         heading.clear();
         if (mixed) retire(table, groupLines, left);
         left -= groupLines;
       } while (left > 0);
-      if (options.travelOrder) {
-        writeOrderedDots(table, passDots, dotTypesDone, heading, output, travel);
+      if (options.travelOrder && !held) {
+        writeOrderedDots(table, *passDots, dotTypesDone, heading, output, travel);
+      } else if (options.travelOrder) {
+        // Ordered when the main thread reaches them, with the line type in
+        // output as it stands at this point of the pass; the groups after
+        // them take the type the dots leave in output.
+        const std::int32_t typeBefore = table.lineTypes.inOutput;
+        held->onMain([&, passDots, dotTypesDone, heading, typeBefore] {
+          const std::int32_t typeAhead = table.lineTypes.inOutput;
+          table.lineTypes.inOutput = typeBefore;
+          writeOrderedDots(table, *passDots, dotTypesDone, heading, output, travel);
+          table.lineTypes.inOutput = typeAhead;
+        });
+        table.lineTypes.inOutput = typeAfterOrderedDots(*passDots, dotTypesDone, typeBefore);
       } else if (held) {
-        writeDots(passDots, table.lineTypes, held->output());
+        writeDots(*passDots, table.lineTypes, held->output());
         held->close();
       } else {
-        writeDots(passDots, table.lineTypes, output);
+        writeDots(*passDots, table.lineTypes, output);
       }
       if (!perPen) break;
 

@@ -40,8 +40,8 @@ struct PassThreads {
   // Passes over fewer lines than this, and groups of fewer lines than
   // `leastGroupLines`, are not worth the threads' start and the copies of
   // the lines.
-  int leastLines = 1 << 17;
-  int leastGroupLines = 1 << 13;
+  int leastLines = 1 << 14;
+  int leastGroupLines = 1 << 11;
   // No more threads than the processors the run may use, and at most four
   // at once.
   static PassThreads ofThisMachine();

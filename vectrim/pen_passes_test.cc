@@ -91,6 +91,11 @@ OptimizerOptions mode(int m) {
     case 2: options.chainOutput = true; break;   // /A
     case 3: options.noJoining = true; break;     // /N
     case 4: options.angleThreshold = 0.5f; break;
+    case 5: options.travelOrder = true; break;  // /O
+    case 6:                                     // /O /S
+      options.travelOrder = true;
+      options.fastJoining = false;
+      break;
     default: break;
   }
   return options;
@@ -102,7 +107,7 @@ TEST(PenPasses, HelpersGiveTheSameOutputConsoleAndTable) {
     const Drawing drawing = makeDrawing(rng, seed % 8 == 0 ? uniform(rng, 0, 5) : uniform(rng, 20, 1500));
     // Every group to a helper, or only the larger ones.
     PassThreads helpers{3, 0, seed % 3 == 0 ? 0 : 40};
-    for (int m = 0; m <= 4; ++m) {
+    for (int m = 0; m <= 6; ++m) {
       const OptimizerOptions options = mode(m);
       Outcome alone = runPasses(drawing, options, PassThreads{});
       Outcome shared = runPasses(drawing, options, helpers);
@@ -124,7 +129,7 @@ TEST(PenPasses, HelpersGiveTheSameOutputConsoleAndTable) {
 TEST(PenPasses, FailingOutputStopsTheConsoleWhereItWouldWithoutHelpers) {
   Rng rng(7);
   const Drawing drawing = makeDrawing(rng, 600);
-  auto consoleOfFailure = [&](const PassThreads& threads) {
+  auto consoleOfFailure = [&](const PassThreads& threads, bool travelOrder) {
     LineTable table = testing::makeTable(drawing.segments);
     table.lineTypes.number("1");
     table.lineTypes.number("2,4");
@@ -133,13 +138,16 @@ TEST(PenPasses, FailingOutputStopsTheConsoleWhereItWouldWithoutHelpers) {
     PenTravel travel;
     CapturedConsole console;
     auto run = [&] {
-      runPenPasses(table, dots, 6, OptimizerOptions{}, sortState, OutputTarget{"/dev/full"}, travel, console.console,
-                   nullptr, threads);
+      OptimizerOptions options;
+      options.travelOrder = travelOrder;
+      runPenPasses(table, dots, 6, options, sortState, OutputTarget{"/dev/full"}, travel, console.console, nullptr,
+                   threads);
     };
     EXPECT_EQ(hpgl::testing::failureNumberOf(run), failure::kDiskFull);
     return console.text();
   };
-  EXPECT_EQ(consoleOfFailure(PassThreads{3, 0, 0}), consoleOfFailure(PassThreads{}));
+  for (bool travelOrder : {false, true})
+    EXPECT_EQ(consoleOfFailure(PassThreads{3, 0, 0}, travelOrder), consoleOfFailure(PassThreads{}, travelOrder));
 }
 
 }  // namespace
