@@ -115,6 +115,19 @@ TEST(TravelOrder, KnownBestOrders) {
   }
 }
 
+// A run of 230 lines is written as text lines of at most 100 points, each
+// going on with PD; long numbers with fractions fill the lines.
+TEST(TravelOrder, LongRunsAreCutIntoTextLinesOfAHundredPoints) {
+  auto pair = [](int k) { return std::to_string(10 * k) + ".5," + (k % 2 != 0 ? "-54321.25" : "0"); };
+  std::string input = "PU.5,0;PD";
+  std::string expected = "SP1;\r\nPU.5,0;PD";
+  for (int k = 1; k <= 230; ++k) {
+    input += pair(k) + (k < 230 ? "," : ";");
+    expected += pair(k) + (k == 230 ? ";\r\n" : k % 100 == 0 ? ";\r\nPD" : ",");
+  }
+  EXPECT_EQ(vectors(runO(input, {"/N"})), expected);
+}
+
 TEST(TravelOrder, ConsoleLineOfTravelAndLifts) {
   // As read: from the origin to (100,0), then a line starting where the
   // previous one ended, then a jump back from (200,100): travel 100 +

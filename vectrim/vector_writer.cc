@@ -25,8 +25,6 @@
 namespace hpgl::vectrim {
 namespace {
 
-void appendCoordinate(std::string& text, float value) { appendPlainNumberText(text, value); }
-
 // One output line of at most two coordinate pairs, built in place in the
 // output's buffer: the writer's hot path copies no text.
 class LineText {
@@ -124,16 +122,24 @@ void writeOrderedLines(const LineTable& table, const std::vector<OrderedLine>& o
   // Long runs are cut into text lines of this many points, each going on
   // with PD, so that no text line grows without bound.
   constexpr int kPointsPerLine = 100;
-  std::string text;
+  // Each text line is built in place in the output's buffer, with room
+  // for its longest form.
+  constexpr std::size_t kPairMax = 2 * kPlainNumberTextMax + 1;
+  constexpr std::size_t kTextMax = 6 + (kPointsPerLine + 1) * (kPairMax + 1);
+  char* text = nullptr;
   int points = 0;
-  auto appendPair = [&](float x, float y) {
-    appendCoordinate(text, x);
-    text += ',';
-    appendCoordinate(text, y);
+  auto putPair = [&](float x, float y) {
+    text = putPlainNumberText(text, x);
+    *text++ = ',';
+    text = putPlainNumberText(text, y);
+  };
+  auto put = [&](const char* piece) {
+    std::memcpy(text, piece, 2);
+    text += 2;
   };
   auto endText = [&] {
-    text += ';';
-    out.writeLine(text);
+    *text++ = ';';
+    out.endLine(text);
   };
   // After a pen selection or a line type the pen is up: the first line
   // starts a run. A dot (a line of length zero) is a run of its own: in a
@@ -152,24 +158,27 @@ void writeOrderedLines(const LineTable& table, const std::vector<OrderedLine>& o
     if (!running || !polylines || dot || afterDot || !(from == travel.at)) {
       if (running) endText();
       travel.startRun(from);
-      text = "PU";
+      text = out.lineSpace(kTextMax);
+      put("PU");
       if (line.reversed)
-        appendPair(r.x2, r.y2);
+        putPair(r.x2, r.y2);
       else
-        appendPair(r.x1, r.y1);
-      text += ";PD";
+        putPair(r.x1, r.y1);
+      *text++ = ';';
+      put("PD");
       points = 0;
       running = true;
     } else if (points == kPointsPerLine) {
       endText();
-      text = "PD";
+      text = out.lineSpace(kTextMax);
+      put("PD");
       points = 0;
     }
-    if (points > 0) text += ',';
+    if (points > 0) *text++ = ',';
     if (line.reversed)
-      appendPair(r.x1, r.y1);
+      putPair(r.x1, r.y1);
     else
-      appendPair(r.x2, r.y2);
+      putPair(r.x2, r.y2);
     ++points;
     travel.at = exitPoint(r, line.reversed);
     afterDot = dot;
