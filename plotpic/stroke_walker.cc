@@ -2,6 +2,7 @@
 #include "plotpic/stroke_walker.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -20,6 +21,10 @@ constexpr std::uint64_t kJobs = 64;
 constexpr std::size_t kMostJobLines = 4096;
 // A helper that finds no job asks again this many times before it sleeps.
 constexpr int kSpins = 4000;
+
+constexpr int kNotWalked = 0;
+constexpr int kWalkedOwn = 1;      // by the thread that claimed it
+constexpr int kWalkedStandIn = 2;  // by the interpreter's thread for it
 
 void pause() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -42,6 +47,16 @@ bool finiteBox(const Bounds& box) {
 
 }  // namespace
 
+struct StrokeWalker::Walked {
+  bool well = false;  // false: walking ran out of memory
+  PieceStore out;
+  long zeroLength = 0;
+  std::size_t mostDots = 0;  // the stroke's dot points before it ended
+  Point end;
+  float endPhase = 0;
+  StrokeDots<Point> dots;  // of a stroke that goes on after the job
+};
+
 struct StrokeWalker::Job {
   // Filled by the interpreter's thread before the job is published.
   Point start;
@@ -51,20 +66,17 @@ struct StrokeWalker::Job {
   bool lowered = false;
   bool endsStroke = false;
   std::vector<Point> targets;
-  // Made by the thread that walks it (a line of its own: the interpreter's
-  // thread fills the next jobs meanwhile).
-  alignas(64) bool walkedWell = false;  // false: walking ran out of memory
-  PieceStore out;
-  long zeroLength = 0;
-  std::size_t mostDots = 0;  // the stroke's dot points before it ended
-  Point end;
-  float endPhase = 0;
-  StrokeDots<Point> dots;  // of a stroke that goes on after the job
   // Set by the entering.
   bool entered = false;
   std::exception_ptr failure;
   long vectorsAfter = 0;  // nextVector once the job is in the store
-  alignas(64) std::atomic<bool> walked{false};
+  // Made by the thread that claimed it (a line of its own: the interpreter's
+  // thread fills the next jobs meanwhile).
+  alignas(64) Walked own;
+  // kNotWalked, then kWalkedOwn or kWalkedStandIn: whose walk counts.
+  alignas(64) std::atomic<int> walked{kNotWalked};
+  // The number + 1 of the slot's last job whose claimer is done with it.
+  std::atomic<std::uint64_t> released{0};
 };
 
 StrokeWalkerSettings StrokeWalkerSettings::forThisRun() {
@@ -75,9 +87,11 @@ StrokeWalkerSettings StrokeWalkerSettings::forThisRun() {
   return settings;
 }
 
-StrokeWalker::StrokeWalker(PlotState& state, DrawingStore& store, Console& console, unsigned helpers)
-    : state_(state), store_(store), console_(console), jobs_(new Job[kJobs]), scratch_(new PlotState) {
-  for (unsigned i = 0; i < helpers; ++i) helpers_.emplace_back([this] { help(); });
+StrokeWalker::StrokeWalker(PlotState& state, DrawingStore& store, Console& console,
+                           const StrokeWalkerSettings& settings)
+    : state_(state), store_(store), console_(console), jobs_(new Job[kJobs]), scratch_(new PlotState),
+      standInWalk_(new Walked), helperDelay_(settings.helperDelayMicroseconds) {
+  for (unsigned i = 0; i < settings.helpers; ++i) helpers_.emplace_back([this] { help(); });
 }
 
 StrokeWalker::~StrokeWalker() {
@@ -104,12 +118,12 @@ void StrokeWalker::open(bool lowered) {
   while (number - taken_ >= kJobs) {
     takeEntered();
     if (number - taken_ < kJobs) break;
-    if (!walkOne(*scratch_)) {
-      enterReady();
-      pause();
-    }
+    if (!walkOne(*scratch_) && !standIn()) pause();
   }
   Job& job = jobs_[number % kJobs];
+  // The job before in this slot may have been walked for its claimer by
+  // this thread; the claimer may still be walking it.
+  while (number >= kJobs && job.released.load(std::memory_order_acquire) < number - kJobs + 1) pause();
   job.start = state_.position;
   job.phase = state_.patternPhase;
   job.lineType = state_.lineType;
@@ -117,7 +131,9 @@ void StrokeWalker::open(bool lowered) {
   job.lowered = lowered;
   job.endsStroke = false;
   job.targets.clear();
-  job.walked.store(false, std::memory_order_relaxed);
+  job.entered = false;
+  job.failure = nullptr;
+  job.walked.store(kNotWalked, std::memory_order_relaxed);
   // The next job's points go where a helper last read them: their lines
   // are claimed back while this job is read.
   const Job& next = jobs_[(number + 1) % kJobs];
@@ -182,10 +198,7 @@ void StrokeWalker::settle() {
   while (taken_ < opened_) {
     takeEntered();
     if (taken_ == opened_) break;
-    if (!walkOne(*scratch_)) {
-      enterReady();
-      pause();
-    }
+    if (!walkOne(*scratch_) && !standIn()) pause();
   }
 }
 
@@ -196,6 +209,7 @@ void StrokeWalker::takeEntered() {
 
 void StrokeWalker::takeOver(Job& job, std::uint64_t number) {
   ++taken_;
+  if (standingIn_ && standInJob_ == number) standingIn_ = false;
   try {
     if (job.failure) std::rethrow_exception(job.failure);
     if (!job.entered) {
@@ -224,15 +238,16 @@ void StrokeWalker::takeOver(Job& job, std::uint64_t number) {
 }
 
 void StrokeWalker::takeEnd(Job& job, std::uint64_t number) {
+  Walked& walked = resultOf(job);
   if (positionOwner_ == number) {
-    state_.position = job.end;
+    state_.position = walked.end;
     positionOwner_ = kNone;
   }
   if (phaseOwner_ == number) {
-    state_.patternPhase = job.endPhase;
+    state_.patternPhase = walked.endPhase;
     phaseOwner_ = kNone;
   }
-  if (!job.endsStroke) state_.strokeDots = std::move(job.dots);
+  if (!job.endsStroke) state_.strokeDots = std::move(walked.dots);
 }
 
 bool StrokeWalker::numberLater(long entry) {
@@ -279,51 +294,49 @@ void StrokeWalker::drawDirectly(Job& job, std::uint64_t number) {
 namespace {
 
 // Walks the job's stroke on `scratch` (whose stroke dots are empty and
-// stay so) into job.out.
-template <typename Job>
-void walk(Job& job, PlotState& scratch) {
+// stay so) into `walked`.
+template <typename Job, typename Walked>
+void walk(const Job& job, Walked& walked, PlotState& scratch) {
   scratch.position = job.start;
   scratch.patternPhase = job.phase;
   scratch.lineType = job.lineType;
   scratch.patternLength = job.patternLength;
   scratch.nextVector = 0;
   scratch.zeroLengthCount = 0;
-  job.out.clear();
+  walked.out.clear();
   // The points come from the interpreter's thread, the pieces' room was
-  // last read by the thread that entered the slot's job before: both are
-  // asked for at once instead of line by line.
+  // last read by the thread that entered a job before: both are asked for
+  // at once instead of line by line.
   const char* points = reinterpret_cast<const char*>(job.targets.data());
   for (std::size_t offset = 0; offset < job.targets.size() * sizeof(Point); offset += 64) {
     __builtin_prefetch(points + offset);
   }
-  const char* room = reinterpret_cast<const char*>(job.out.pieces.data());
-  for (std::size_t offset = 0; offset < job.out.pieces.capacity() * sizeof(VectorEntry); offset += 64) {
+  const char* room = reinterpret_cast<const char*>(walked.out.pieces.data());
+  for (std::size_t offset = 0; offset < walked.out.pieces.capacity() * sizeof(VectorEntry); offset += 64) {
     prefetchForWriting(room + offset);
   }
-  job.entered = false;
-  job.failure = nullptr;
   NoProgress progress;
   try {
-    if (job.lowered) penLowered(scratch, job.out);
+    if (job.lowered) penLowered(scratch, walked.out);
     for (const Point& target : job.targets) {
       scratch.target = target;
-      drawTo(scratch, job.out, progress);
+      drawTo(scratch, walked.out, progress);
     }
-    job.mostDots = scratch.strokeDots.size();
+    walked.mostDots = scratch.strokeDots.size();
     if (job.endsStroke) {
-      endStroke(scratch, job.out, progress);
+      endStroke(scratch, walked.out, progress);
     } else {
-      job.dots = std::move(scratch.strokeDots);
+      walked.dots = std::move(scratch.strokeDots);
       scratch.strokeDots = StrokeDots<Point>{};
     }
-    job.zeroLength = scratch.zeroLengthCount;
-    job.end = scratch.position;
-    job.endPhase = scratch.patternPhase;
-    job.walkedWell = true;
+    walked.zeroLength = scratch.zeroLengthCount;
+    walked.end = scratch.position;
+    walked.endPhase = scratch.patternPhase;
+    walked.well = true;
   } catch (...) {
     // Only memory can run out here; the direct drawing meets it again.
     scratch.strokeDots = StrokeDots<Point>{};
-    job.walkedWell = false;
+    walked.well = false;
   }
 }
 
@@ -336,10 +349,38 @@ bool StrokeWalker::walkOne(PlotState& scratch) {
     return true;
   }
   Job& job = jobs_[claim % kJobs];
-  walk(job, scratch);
-  job.walked.store(true, std::memory_order_seq_cst);
+  if (helperDelay_ != 0 && &scratch != scratch_.get()) {
+    std::this_thread::sleep_for(std::chrono::microseconds(helperDelay_));
+  }
+  walk(job, job.own, scratch);
+  int expected = kNotWalked;
+  job.walked.compare_exchange_strong(expected, kWalkedOwn, std::memory_order_seq_cst);
+  job.released.store(claim + 1, std::memory_order_release);
   enterReady();
   return true;
+}
+
+bool StrokeWalker::standIn() {
+  // The job next to enter, claimed by a helper that has not walked it
+  // (perhaps not running at all), is walked here as well; the first walk
+  // to finish counts (both make the same).
+  if (standingIn_) return false;
+  const std::uint64_t number = entered_.load(std::memory_order_acquire);
+  if (number >= claimed_.load(std::memory_order_acquire)) return false;
+  Job& job = jobs_[number % kJobs];
+  if (job.walked.load(std::memory_order_acquire) != kNotWalked) return false;
+  walk(job, *standInWalk_, *scratch_);
+  int expected = kNotWalked;
+  if (job.walked.compare_exchange_strong(expected, kWalkedStandIn, std::memory_order_seq_cst)) {
+    standingIn_ = true;
+    standInJob_ = number;
+  }
+  enterReady();
+  return true;
+}
+
+StrokeWalker::Walked& StrokeWalker::resultOf(Job& job) {
+  return job.walked.load(std::memory_order_acquire) == kWalkedStandIn ? *standInWalk_ : job.own;
 }
 
 void StrokeWalker::enterReady() {
@@ -347,7 +388,7 @@ void StrokeWalker::enterReady() {
     if (enterLock_.exchange(true, std::memory_order_seq_cst)) return;  // the holder enters them
     std::uint64_t next = entered_.load(std::memory_order_relaxed);
     while (next < published_.load(std::memory_order_acquire) &&
-           jobs_[next % kJobs].walked.load(std::memory_order_acquire)) {
+           jobs_[next % kJobs].walked.load(std::memory_order_acquire) != kNotWalked) {
       enter(jobs_[next % kJobs]);
       entered_.store(++next, std::memory_order_release);
     }
@@ -355,7 +396,7 @@ void StrokeWalker::enterReady() {
     // A job walked while the lock was held, by a thread that found it
     // taken, is entered by this thread.
     if (!(next < published_.load(std::memory_order_acquire) &&
-          jobs_[next % kJobs].walked.load(std::memory_order_seq_cst))) {
+          jobs_[next % kJobs].walked.load(std::memory_order_seq_cst) != kNotWalked)) {
       return;
     }
   }
@@ -377,11 +418,12 @@ void StrokeWalker::enter(Job& job) {
   job.entered = true;
 }
 
-bool StrokeWalker::fits(const Job& job) const {
+bool StrokeWalker::fits(Job& job) {
   // No check of the store's limit can fail within the job, and the box
   // merges as drawing would have widened it.
-  const Bounds& box = job.out.bounds;
-  return job.walkedWell && !store_.full(job.out.pieces.size() + job.mostDots + 1) &&
+  const Walked& walked = resultOf(job);
+  const Bounds& box = walked.out.bounds;
+  return walked.well && !store_.full(walked.out.pieces.size() + walked.mostDots + 1) &&
          (box.empty || store_.bounds.empty || finiteBox(box));
 }
 
@@ -389,11 +431,12 @@ void StrokeWalker::append(Job& job) {
   // The store, nextVector, zeroLengthCount and the console belong to the
   // entering (under its lock, or on the interpreter's thread once it has
   // stopped) until the interpreter's thread settles.
-  for (const VectorEntry& v : job.out.pieces) {
+  const Walked& walked = resultOf(job);
+  for (const VectorEntry& v : walked.out.pieces) {
     store_.appendVector(v);
     if (++state_.nextVector % kProgressDotInterval == 0) console_.dot();
   }
-  const Bounds& box = job.out.bounds;
+  const Bounds& box = walked.out.bounds;
   if (!box.empty) {
     if (store_.bounds.empty) {
       // The same offers in the same order as drawing directly.
@@ -403,7 +446,7 @@ void StrokeWalker::append(Job& job) {
       store_.extendBounds(box.maxX, box.maxY);
     }
   }
-  state_.zeroLengthCount += job.zeroLength;
+  state_.zeroLengthCount += walked.zeroLength;
   job.vectorsAfter = state_.nextVector;
 }
 

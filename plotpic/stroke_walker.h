@@ -45,6 +45,9 @@ struct StrokeWalkerSettings {
   // Helper threads; with none, the interpreter's thread walks the jobs
   // itself when it settles (the tests' way of forcing the path).
   unsigned helpers = 0;
+  // Tests only: each helper waits this long after claiming a job, so that
+  // the interpreter's thread stands in for it.
+  unsigned helperDelayMicroseconds = 0;
   // At most 3 helpers, and no more than the processors the run may use
   // leave beside the interpreter's; none (and no walker) on one processor.
   static StrokeWalkerSettings forThisRun();
@@ -54,7 +57,7 @@ class StrokeWalker {
  public:
   // The interpreter's state, store and console; the walker uses them only
   // for jobs, in reading order.
-  StrokeWalker(PlotState& state, DrawingStore& store, Console& console, unsigned helpers);
+  StrokeWalker(PlotState& state, DrawingStore& store, Console& console, const StrokeWalkerSettings& settings);
   // Stops the helpers; jobs not settled are dropped.
   ~StrokeWalker();
   StrokeWalker(const StrokeWalker&) = delete;
@@ -86,6 +89,7 @@ class StrokeWalker {
  private:
   static constexpr std::uint64_t kNone = ~std::uint64_t{0};
   struct Job;
+  struct Walked;
   bool canOpen() const;
   void open(bool lowered);
   void publish();
@@ -93,11 +97,14 @@ class StrokeWalker {
   void takeEntered();
   void takeOver(Job& job, std::uint64_t number);
   void takeEnd(Job& job, std::uint64_t number);
-  bool fits(const Job& job) const;
+  bool fits(Job& job);
+  Walked& resultOf(Job& job);
   void append(Job& job);
   void drawDirectly(Job& job, std::uint64_t number);
   // Walks the next unclaimed job, if any, and enters what is ready.
   bool walkOne(PlotState& scratch);
+  // The interpreter's thread's walk of a job that holds up the entering.
+  bool standIn();
   void enterReady();
   void enter(Job& job);
   void help();
@@ -115,6 +122,9 @@ class StrokeWalker {
   std::uint64_t positionOwner_ = kNone;  // the job whose end is the position
   std::uint64_t phaseOwner_ = kNone;     // the job whose end is the phase
   std::unique_ptr<PlotState> scratch_;   // for walking on this thread
+  std::unique_ptr<Walked> standInWalk_;  // of job standInJob_ until taken over
+  bool standingIn_ = false;
+  std::uint64_t standInJob_ = 0;
   struct PendingPenChange {
     std::uint64_t afterJob;
     long entry;
@@ -131,6 +141,7 @@ class StrokeWalker {
   alignas(64) std::atomic<std::uint32_t> wake_{0};
   std::atomic<std::uint32_t> sleepers_{0};
   std::atomic<bool> stopping_{false};
+  unsigned helperDelay_;  // microseconds
   std::vector<std::thread> helpers_;
 };
 

@@ -26,7 +26,7 @@ struct Reading {
   int failure = 0;
 };
 
-constexpr StrokeWalkerSettings kDirect{std::numeric_limits<long>::max(), 0};
+constexpr StrokeWalkerSettings kDirect{std::numeric_limits<long>::max(), 0, 0};
 
 void read(Reading& r, const std::string& input, const StrokeWalkerSettings& walking, std::size_t maxVectors) {
   r.store.maxVectors = maxVectors;
@@ -147,9 +147,12 @@ TEST(StrokeWalker, DrawsWhatDirectDrawingDraws) {
     std::string input = randomDrawing(random, 20 + round * 4);
     Reading direct;
     read(direct, input, kDirect, DrawingStore::kMaxVectors);
-    for (unsigned helpers : {0u, 2u}) {
+    // The reader alone; with helpers; with helpers that keep the reader
+    // standing in for them.
+    for (StrokeWalkerSettings walking : {StrokeWalkerSettings{0, 0, 0}, StrokeWalkerSettings{0, 2, 0},
+                                         StrokeWalkerSettings{0, 2, 50}}) {
       Reading walked;
-      read(walked, input, StrokeWalkerSettings{0, helpers}, DrawingStore::kMaxVectors);
+      read(walked, input, walking, DrawingStore::kMaxVectors);
       expectSame(direct, walked, input);
     }
   }
@@ -167,7 +170,7 @@ TEST(StrokeWalker, FailsWhereDirectDrawingFails) {
     for (std::size_t limit : {std::size_t{3}, stored / 3, stored / 2 + 1, stored}) {
       Reading direct, walked;
       read(direct, input, kDirect, limit);
-      read(walked, input, StrokeWalkerSettings{0, 2}, limit);
+      read(walked, input, StrokeWalkerSettings{0, 2, static_cast<unsigned>(round % 2 * 50)}, limit);
       expectSame(direct, walked, input);
     }
   }
@@ -188,9 +191,10 @@ TEST(StrokeWalker, ManyPatternedStrokes) {
   }
   Reading direct;
   read(direct, input, kDirect, DrawingStore::kMaxVectors);
-  for (unsigned helpers : {1u, 3u}) {
+  for (StrokeWalkerSettings walking : {StrokeWalkerSettings{0, 1, 0}, StrokeWalkerSettings{0, 3, 0},
+                                       StrokeWalkerSettings{0, 3, 20}}) {
     Reading walked;
-    read(walked, input, StrokeWalkerSettings{0, helpers}, DrawingStore::kMaxVectors);
+    read(walked, input, walking, DrawingStore::kMaxVectors);
     expectSame(direct, walked, "(3000 strokes)");
   }
 }
