@@ -215,6 +215,23 @@ void EndpointIndex::PointLists::findStretch(int point, int length, float gradien
   memo_ = Memo{point, gradient, reach, lo, stretchEnd(*list, length, lo, gradient, reach), list};
 }
 
+int EndpointIndex::PointLists::entryNear(int point, int position) {
+  if (cursorPoint_ == point && entries_[static_cast<std::size_t>(cursorEntry_)].position <= position) {
+    const int end = begin_[static_cast<std::size_t>(point) + 1];
+    for (int e = cursorEntry_, steps = 0; e < end && steps < 8; ++e, ++steps) {
+      if (entries_[static_cast<std::size_t>(e)].position >= position) {
+        cursorEntry_ = e;
+        return e;
+      }
+    }
+    // Far ahead, as the line a sweep removes: the cursor stays for the sweep.
+    return entryOf(point, position);
+  }
+  cursorPoint_ = point;
+  cursorEntry_ = entryOf(point, position);
+  return cursorEntry_;
+}
+
 int EndpointIndex::PointLists::lowestAbove(const LongList& list, int s, int e, int after, int limit) const {
   // As unsigned numbers removed places (kRemoved) lie above every limit.
   const int* places = sortedPositions_.data() + list.offset;
@@ -402,6 +419,8 @@ void EndpointIndex::fillLists(PointLists& lists, const HugePageVector<int>& poin
   lists.entries_[static_cast<std::size_t>(added_)] = PointLists::Entry{kNone, added_, kNone};
 
   lists.memo_ = PointLists::Memo{};
+  lists.cursorPoint_ = kNone;
+  lists.found_ = PointLists::Found{};
   lists.longLists_.clear();
   lists.sortedGradients_.clear();
   lists.sortedPositions_.clear();
@@ -489,8 +508,13 @@ void EndpointIndex::passInBlocks(int position) {
     if (point == kNone || lists->entries(point) <= PointLists::kLongList) continue;
     const PointLists::LongList* list = lists->longList(point);
     if (list->blocks < 0) continue;
-    const int e = lists->entryOf(point, position);
-    const int rank = lists->gradientRank_[static_cast<std::size_t>(list->offset + e - lists->begin_[static_cast<std::size_t>(point)])];
+    int rank;
+    if (lists->found_.point == point && lists->found_.position == position) {
+      rank = lists->found_.place;
+    } else {
+      const int e = lists->entryNear(point, position);
+      rank = lists->gradientRank_[static_cast<std::size_t>(list->offset + e - lists->begin_[static_cast<std::size_t>(point)])];
+    }
     lists->dropPlace(*list, rank - list->offset);
   }
 }

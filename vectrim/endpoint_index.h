@@ -192,6 +192,17 @@ class EndpointIndex {
     // Finds the stretch of `point`'s long list for `gradient` and `reach`
     // (places lo..hi - 1) and keeps it in the memo.
     void findStretch(int point, int length, float gradient, double reach);
+    // The entry of the line at `position` in the list of `point`: a sweep
+    // over ascending positions (pass()) finds it a few entries after the
+    // last one (the cursor), otherwise it is searched for.
+    int entryNear(int point, int position);
+    int cursorPoint_ = kNone, cursorEntry_ = 0;
+    // The last line a search of a long list with blocks found in a
+    // stretch it scanned, and its place in gradient order.
+    struct Found {
+      int point = kNone, position = kNone, place = 0;
+    };
+    Found found_;
     static constexpr int kRemoved = std::numeric_limits<int>::min();
   };
 
@@ -336,7 +347,17 @@ int EndpointIndex::PointLists::firstAcceptedNear(int point, int after, int below
     lowest = fits && u < lowest ? u : lowest;
   }
   if (lowest == std::numeric_limits<unsigned>::max()) return below;
-  if (accept(static_cast<int>(lowest))) return static_cast<int>(lowest);
+  // The place of the line found is noted for pass(), which on a large
+  // table would otherwise search the list for it.
+  auto found = [&](int p) {
+    if (list->blocks >= 0) {
+      int k = 0;
+      while (sorted[k] != p) ++k;
+      found_ = Found{point, p, stretchBegin + k};
+    }
+    return p;
+  };
+  if (accept(static_cast<int>(lowest))) return found(static_cast<int>(lowest));
   std::vector<int>& candidates = candidates_;
   candidates.clear();
   for (int k = 0; k < stretch; ++k) {
@@ -345,7 +366,7 @@ int EndpointIndex::PointLists::firstAcceptedNear(int point, int after, int below
   }
   while (!candidates.empty()) {
     auto next = std::min_element(candidates.begin(), candidates.end());
-    if (accept(*next)) return *next;
+    if (accept(*next)) return found(*next);
     *next = candidates.back();
     candidates.pop_back();
   }

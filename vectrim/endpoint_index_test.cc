@@ -45,8 +45,11 @@ TEST(EndpointIndex, LongListSearchByGradientFindsTheLowestLineInReach) {
         const int after = q == 0 ? sweep : sweep + position(rng) % 500;
         const int below = q == 2 ? after + position(rng) % 4000 : EndpointIndex::kNone;
         const float g = q == 1 ? gradients[position(rng)] : static_cast<float>(angle(rng));
-        // As the search asks of it, the test passes only lines in reach.
-        auto accept = [&](int p) { return p % 3 != 0 && std::fabs(static_cast<double>(gradients[p]) - g) <= reach; };
+        // As the search asks of it, the test passes only lines in reach,
+        // and none that were passed.
+        auto accept = [&](int p) {
+          return present[p] && p % 3 != 0 && std::fabs(static_cast<double>(gradients[p]) - g) <= reach;
+        };
         int expected = below;
         for (int p = after + 1; p <= kLines && (below == EndpointIndex::kNone || p < below); ++p) {
           if (present[p] && accept(p)) {
@@ -58,10 +61,13 @@ TEST(EndpointIndex, LongListSearchByGradientFindsTheLowestLineInReach) {
             << "after " << after << " gradient " << g;
       }
       // A joining's turn: the same stretch again and again, each search
-      // above the last answer, which is sometimes taken out in between.
+      // above the last answer, which is taken out in between or passed
+      // (and then turned down by the test).
       {
         const float g = gradients[position(rng)];
-        auto accept = [&](int p) { return p % 3 != 0 && std::fabs(static_cast<double>(gradients[p]) - g) <= reach; };
+        auto accept = [&](int p) {
+          return present[p] && p % 3 != 0 && std::fabs(static_cast<double>(gradients[p]) - g) <= reach;
+        };
         for (int after = sweep, step = 0; step < 6; ++step) {
           int expected = EndpointIndex::kNone;
           for (int p = after + 1; p <= kLines; ++p) {
@@ -73,10 +79,11 @@ TEST(EndpointIndex, LongListSearchByGradientFindsTheLowestLineInReach) {
           ASSERT_EQ(index.starts().firstAcceptedNear(centre, after, EndpointIndex::kNone, g, reach, accept), expected)
               << "turn step " << step << " after " << after << " gradient " << g;
           if (expected == EndpointIndex::kNone) break;
-          if (step % 2 == 0) {
+          if (step % 2 == 0)
             index.remove(expected);
-            present[expected] = false;
-          }
+          else
+            index.pass(expected);
+          present[expected] = false;
           after = expected;
         }
       }
