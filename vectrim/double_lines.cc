@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "vectrim/endpoint_index.h"
+#include "vectrim/helper_threads.h"
 
 namespace hpgl::vectrim {
 
@@ -38,7 +39,9 @@ int eliminateDoubleLines(LineTable& table, float angleThreshold, Console& consol
   // Gradients of the lines as they stand now: a line after the one being
   // searched for is never changed before its own turn.
   std::vector<float> gradient(static_cast<std::size_t>(n > 0 ? n : 0) + 1, 0.0f);
-  for (int k = 1; k <= n; ++k) gradient[static_cast<std::size_t>(k)] = table.gradient(k);
+  inParts(1, n, n >= kLeastLinesInParts ? helpersOfThisMachine() + 1 : 1, [&](unsigned, int from, int to) {
+    for (int k = from; k <= to; ++k) gradient[static_cast<std::size_t>(k)] = table.gradient(k);
+  });
   EndpointIndex index;
   index.reset(1, n);
   for (int k = 1; k <= n; ++k) index.add(k, table[k]);

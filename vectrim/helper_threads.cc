@@ -1,7 +1,11 @@
 // Helper threads for the pen passes: see helper_threads.h.
 #include "vectrim/helper_threads.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
+
+#include "common/platform.h"
 
 namespace hpgl::vectrim {
 
@@ -81,6 +85,44 @@ void HelperThreads::finish(std::size_t number) {
     std::exception_ptr failure = std::exchange(job.failure, nullptr);
     std::rethrow_exception(failure);
   }
+}
+
+unsigned helpersOfThisMachine() {
+  constexpr unsigned kMostRunning = 4;
+  return std::min(kMostRunning, availableProcessors()) - 1;
+}
+
+void inParts(int first, int last, unsigned parts, const std::function<void(unsigned part, int from, int to)>& body) {
+  const std::int64_t lines = static_cast<std::int64_t>(last) - first + 1;
+  if (lines <= 0) return;
+  parts = static_cast<unsigned>(std::clamp<std::int64_t>(parts, 1, lines));
+  auto bound = [&](unsigned k) { return static_cast<int>(first + lines * k / parts); };
+  if (parts == 1) {
+    body(0, first, last);
+    return;
+  }
+  HelperThreads helpers(parts - 1);
+  std::vector<std::size_t> jobs;
+  for (unsigned k = 1; k < parts; ++k) {
+    const int from = bound(k), to = bound(k + 1) - 1;
+    jobs.push_back(helpers.add([&body, k, from, to] { body(k, from, to); }));
+  }
+  // A failure of the first range waits for the helpers' ranges too: they
+  // read what the caller owns.
+  std::exception_ptr failure;
+  try {
+    body(0, first, bound(1) - 1);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  for (std::size_t job : jobs) {
+    try {
+      helpers.finish(job);
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace hpgl::vectrim

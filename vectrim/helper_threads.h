@@ -54,4 +54,20 @@ class HelperThreads {
   bool stopping_ = false;
 };
 
+// The helpers a run may start: one fewer than the processors it may use
+// (its affinity mask), and at most three, so that no more than four threads
+// run at once.
+unsigned helpersOfThisMachine();
+
+// Below this many lines a step is not cut into parts: starting the threads
+// would cost about what they save.
+inline constexpr int kLeastLinesInParts = 1 << 17;
+
+// Calls body(part, from, to) for first..last cut into `parts` ranges of
+// nearly equal size, numbered from 0 in order: part 0 on this thread, the
+// others on parts - 1 helpers; returns when all are done, raising the
+// failure of the lowest part that failed. body must write nothing that
+// another part touches.
+void inParts(int first, int last, unsigned parts, const std::function<void(unsigned part, int from, int to)>& body);
+
 }  // namespace hpgl::vectrim

@@ -25,8 +25,6 @@ namespace hpgl::vectrim {
 namespace {
 
 constexpr int kPens = kPenCount;
-// At most this many threads run at once: the calling one and its helpers.
-constexpr unsigned kMostRunning = 4;
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
@@ -76,14 +74,18 @@ void retire(LineTable& table, int m, int remaining) {
 struct Prepared {
   GradientEntries sorted;
   bool factsKnown = false;
+  // The threads that the group's gradients may be worked out on: more
+  // than one for a large pass while no helper is working.
+  unsigned parts = 1;
 };
 
 // Prints the joining's texts up to its runs and sorts lines 1..count for
 // the fast joining. `facts`, when known, hold the gradients and end-point
 // numbers of lines 1..count.
 Prepared prepareJoin(const LineTable& table, const OptimizerOptions& options, SortState& sortState,
-                     Console& console, LineFacts& facts) {
+                     Console& console, LineFacts& facts, unsigned parts) {
   Prepared prepared;
+  prepared.parts = parts;
   prepared.factsKnown = facts.known();
   const int n = table.count;
   if (options.fastJoining) {
@@ -92,7 +94,9 @@ Prepared prepareJoin(const LineTable& table, const OptimizerOptions& options, So
     // order list is needed.
     auto gradient = [&](int k) { return facts.known() ? facts.gradient[at(k)] : table.gradient(k); };
     prepared.sorted = GradientEntries(at(n) + 1);
-    for (int k = 1; k <= n; ++k) prepared.sorted[at(k)] = GradientEntry{gradient(k), k};
+    inParts(1, n, parts, [&](unsigned, int from, int to) {
+      for (int k = from; k <= to; ++k) prepared.sorted[at(k)] = GradientEntry{gradient(k), k};
+    });
     std::vector<float>().swap(facts.gradient);
     console.lineBreak();
     console.text("Sorting");
@@ -119,7 +123,9 @@ int joinPrepared(LineTable& table, Prepared& prepared, const OptimizerOptions& o
     gradientList = std::move(facts.gradient);
   } else {
     gradientList.assign(at(table.count) + 1, 0.0f);
-    for (int k = 1; k <= table.count; ++k) gradientList[at(k)] = table.gradient(k);
+    inParts(1, table.count, prepared.parts, [&](unsigned, int from, int to) {
+      for (int k = from; k <= to; ++k) gradientList[at(k)] = table.gradient(k);
+    });
   }
   return slowJoin(table, gradientList, options.angleThreshold, console, known);
 }
@@ -408,8 +414,7 @@ std::int32_t typeAfterOrderedDots(const std::vector<DotRecord>& passDots, const 
 
 PassThreads PassThreads::ofThisMachine() {
   PassThreads threads;
-  const unsigned processors = availableProcessors();
-  threads.helpers = std::min(kMostRunning, processors) - 1;
+  threads.helpers = helpersOfThisMachine();
   return threads;
 }
 
@@ -500,8 +505,11 @@ int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, cons
           table.lineTypes.inOutput = type;
         }
 
+        // Without helpers at work, a large group's gradients go in parts.
+        const unsigned parts = !held && groupLines >= kLeastLinesInParts ? threads.helpers + 1 : 1;
         Prepared prepared;
-        if (!options.noJoining) prepared = prepareJoin(table, options, sortState, text(), facts);
+        prepared.parts = parts;
+        if (!options.noJoining) prepared = prepareJoin(table, options, sortState, text(), facts, parts);
         if (!held) {
           if (options.travelOrder) {
             connected += joinPrepared(table, prepared, options, console, facts);
