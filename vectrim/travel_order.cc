@@ -169,6 +169,9 @@ class Stretches {
       }
     }
     edges_.push_back(hi);
+    even_ = even;
+    perStretch_ = hi > lo ? this->count() / (hi - lo) : 0;
+    if (!(perStretch_ < kInfinity)) perStretch_ = 0;
     const int buckets = 2 * this->count();
     origin_ = lo;
     inverse_ = hi > lo ? buckets / (hi - lo) : 0;
@@ -191,6 +194,15 @@ class Stretches {
   int stretchOf(double v) const {
     const int last = count() - 1;
     if (last == 0) return 0;
+    if (even_) {
+      // Stretches of equal width: v's is found from its place, give or
+      // take one for rounding.
+      const double u = (v - origin_) * perStretch_;
+      int k = u >= 0 ? (u < last ? static_cast<int>(u) : last) : 0;
+      while (k < last && edge(k + 1) <= v) ++k;
+      while (k > 0 && edge(k) > v) --k;
+      return k;
+    }
     const double t = (v - origin_) * inverse_;
     const int buckets = static_cast<int>(firstOfBucket_.size()) - 1;
     const int b = t >= 0 ? (t < buckets ? static_cast<int>(t) : buckets - 1) : 0;
@@ -213,6 +225,8 @@ class Stretches {
   std::vector<double> edges_;        // by stretch, its first edge; one more at the end
   std::vector<int> firstOfBucket_;   // by bucket, the stretch of its left end; one more at the end
   double origin_ = 0, inverse_ = 0;  // buckets per unit
+  bool even_ = false;                // of equal width
+  double perStretch_ = 0;            // stretches per unit, when even
 };
 
 // Items (line ends, numbered from 0) in a uniform grid. An item is known
@@ -259,10 +273,11 @@ class EndGrid {
     if (taken_[at(index)]) return;
     taken_[at(index)] = 1;
     Point& q = points_[at(point)];
-    --q.alive;
-    // The cursor stays on the first item not taken.
-    const int end = endIndex(point);
-    while (q.cursor < end && taken_[at(q.cursor)]) ++q.cursor;
+    // The cursor stays on the first item not taken: while the point has
+    // one, it is within the point's items, so their end need not be read.
+    if (--q.alive > 0) {
+      while (taken_[at(q.cursor)]) ++q.cursor;
+    }
     const int cell = q.cell;
     --cells_[at(cell)].alive;
     const int cy = cell / columns_, cx = cell - cy * columns_;
@@ -349,25 +364,38 @@ class EndGrid {
   int nearest(PlotPoint p) {
     int best = -1;
     double bestSquared = kInfinity;
+    // Most ends are found in the pen's cell and the eight around it: those
+    // are looked at first, without the rings' bookkeeping, and the general
+    // search runs only when an end beyond them could be nearer.
+    const double beyond = nearestAround(p, best, bestSquared);
+    if (beyond == kInfinity || (best >= 0 && beyond > bestSquared)) return best;
     auto visit = [&](int point) {
       const double d = squaredDistanceTo(p, point);
       const int index = points_[at(point)].cursor;
       if (best < 0 || d < bestSquared || (d == bestSquared && index < best)) {
         best = index;
         bestSquared = d;
-        // The caller reads the chosen end's record next: it comes in while
-        // the search goes on.
-        __builtin_prefetch(&slots_[at(index)]);
       }
     };
-    // Most ends are found in the pen's cell and the eight around it: those
-    // are looked at first, without the rings' bookkeeping, and the general
-    // search runs only when an end beyond them could be nearer.
     auto bound = [&] { return best < 0 ? kInfinity : bestSquared; };
-    const double beyond = visitAllAround(p, visit);
-    if (beyond == kInfinity || (best >= 0 && beyond > bestSquared)) return best;
     // The general search goes on from the second ring of cells.
     search(p, visit, bound, 2);
+    return best;
+  }
+
+  // The same by looking at every point: the slow form, for the tests.
+  int nearestOfAll(PlotPoint p) const {
+    int best = -1;
+    double bestSquared = kInfinity;
+    for (int point = 0; point < static_cast<int>(points_.size()); ++point) {
+      if (points_[at(point)].alive == 0) continue;
+      const double d = squaredDistanceTo(p, point);
+      const int index = points_[at(point)].cursor;
+      if (best < 0 || d < bestSquared || (d == bestSquared && index < best)) {
+        best = index;
+        bestSquared = d;
+      }
+    }
     return best;
   }
 
@@ -526,11 +554,16 @@ class EndGrid {
     }
   }
 
-  // The same for every point of the nine cells, a row of three cells
-  // after the other: their points lie together, and looking at each costs
-  // less than weighing which cells to skip.
-  template <typename Visit>
-  double visitAllAround(PlotPoint p, Visit& visit) {
+  // The nearest point with items not taken among those of p's cell and
+  // the eight around it, a row of three cells after the other: its first
+  // item not taken in `best`, its squared distance in `bestSquared` (best
+  // stays -1 when there is none). Returns the least squared distance from
+  // p to the cells beyond them, infinity when there are none. Looking at
+  // every point of the nine costs less than weighing which cells to skip;
+  // the points come in ascending number, so that the first of equal
+  // distances is the one with the lowest index, and the loop chooses
+  // without a branch.
+  double nearestAround(PlotPoint p, int& best, double& bestSquared) {
     const double px = std::clamp(p.x, x0_, x1_), py = std::clamp(p.y, y0_, y1_);
     const bool known = known_.valid && p == known_.at;
     const int cx = known ? known_.column : columnOf(px), cy = known ? known_.row : rowOf(py);
@@ -545,10 +578,25 @@ class EndGrid {
       end[r] = cells_[row + at(right) + 1].firstPoint;
       __builtin_prefetch(points_.data() + first[r]);  // may be the end: only asked for
     }
+    int bestPoint = -1;
+    double least = kInfinity;
     for (int r = 0; r < rows; ++r) {
       for (int point = first[r]; point < end[r]; ++point) {
-        if (points_[at(point)].alive != 0) visit(point);
+        const Point& q = points_[at(point)];
+        if (q.alive == 0) continue;
+        double d = squared(p.x - static_cast<double>(q.x)) + squared(p.y - static_cast<double>(q.y));
+        d = d <= kInfinity ? d : kInfinity;
+        if (bestPoint < 0 || d < least) {
+          least = d;
+          bestPoint = point;
+        }
       }
+    }
+    if (bestPoint >= 0) {
+      best = points_[at(bestPoint)].cursor;
+      bestSquared = least;
+      // The caller reads the chosen end's record next.
+      __builtin_prefetch(&slots_[at(best)]);
     }
     return beyondAround(px, py, cx, cy);
   }
@@ -995,7 +1043,10 @@ struct PathEnds {
 // the pen is. Of the chains that end at that point, one whose far end leads
 // on to a chain not yet drawn is taken first: taking one that ends in a
 // dead end would leave the others there to be reached by a pen-up move.
-WorkVector<OrderedLine> greedyOrder(Chains& chains, EndGrid& grid, PlotPoint start, WorkVector<PathEnds>& path) {
+// With `lookAtAll`, each nearest end is found by looking at every end, as
+// the tests' reference.
+WorkVector<OrderedLine> greedyOrder(Chains& chains, EndGrid& grid, PlotPoint start, WorkVector<PathEnds>& path,
+                                    bool lookAtAll = false) {
   const int m = chains.count();
   WorkVector<OrderedLine> order;
   order.reserve(at(m));
@@ -1011,8 +1062,9 @@ WorkVector<OrderedLine> greedyOrder(Chains& chains, EndGrid& grid, PlotPoint sta
   };
   auto leadsOn = [&](int index) { return grid.end(index).mayLeadOn && leadsOnNow(index); };
   for (int k = 0; k < m; ++k) {
-    int index = grid.nearest(pen);
-    if (grid.end(index).kind != ChainEnd::kLoop && !leadsOn(index)) {
+    int index = lookAtAll ? grid.nearestOfAll(pen) : grid.nearest(pen);
+    // Only another end at the point can be taken instead.
+    if (grid.end(index).kind != ChainEnd::kLoop && grid.itemsAt(grid.pointAt(index)) > 1 && !leadsOn(index)) {
       // A few candidates are enough: where many chains meet (a fan of
       // rays), looking at all of them for every step would be quadratic.
       constexpr int kLookedAt = 8;
@@ -1300,6 +1352,28 @@ int testing::improvementSearchDifferences(const LineTable& table, int places, un
     }
     differences += !same;
   }
+  }
+  return differences;
+}
+
+int testing::greedySearchDifferences(const LineTable& table, PlotPoint start, bool reversible) {
+  if (table.count <= 0) return 0;
+  WorkVector<OrderedLine> orders[2];
+  for (int lookAtAll = 0; lookAtAll < 2; ++lookAtAll) {
+    EndGrid grid(table);
+    Chains chains = findChains(table, grid, !reversible);
+    enterChainEnds(chains, grid);
+    for (int place = 0; place < grid.size(); ++place) {
+      const ChainEnd::Kind kind = grid.end(place).kind;
+      if (kind == ChainEnd::kNone || (!reversible && kind == ChainEnd::kEnd)) grid.take(place);
+    }
+    grid.settle();
+    WorkVector<PathEnds> path;
+    orders[lookAtAll] = greedyOrder(chains, grid, start, path, lookAtAll != 0);
+  }
+  int differences = orders[0].size() == orders[1].size() ? 0 : 1;
+  for (std::size_t k = 0; k < std::min(orders[0].size(), orders[1].size()); ++k) {
+    differences += orders[0][k].slot != orders[1][k].slot || orders[0][k].reversed != orders[1][k].reversed;
   }
   return differences;
 }

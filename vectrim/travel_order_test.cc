@@ -335,5 +335,43 @@ TEST(TravelOrder, ImprovementSearchFindsWhatTheGridSearchFinds) {
   }
 }
 
+// The greedy step's searches (the nine cells around the pen, then rings
+// and blocks of cells) must find the end that looking at every end finds,
+// ties going to the same end. Lattice drawings have ties, shared points,
+// chains and loops; a dense cluster with a few far lines leaves the pen
+// in emptied neighbourhoods that the search must cross; the pen starts at
+// the origin, inside the drawing and far from it; large enough for blocks
+// of blocks.
+TEST(TravelOrder, GreedySearchFindsWhatLookingAtEveryEndFinds) {
+  struct Drawing {
+    int lines, lattice, cluster;
+    unsigned seed;
+  };
+  for (const Drawing& d : {Drawing{1, 4, 0, 1u}, {30, 3, 0, 2u}, {400, 8, 0, 3u}, {600, 50, 300, 4u},
+                           {2000, 1000, 1800, 5u}, {4500, 200, 0, 6u}}) {
+    std::mt19937 rng(d.seed);
+    auto coordinate = [&](int range) { return static_cast<float>(std::uniform_int_distribution<int>(0, range)(rng) * 10); };
+    LineTable table;
+    for (int k = 0; k < d.lines; ++k) {
+      // The first `cluster` lines short, in a corner of the lattice.
+      const int range = k < d.cluster ? d.lattice / 20 + 1 : d.lattice;
+      const float x = coordinate(range), y = coordinate(range);
+      if (k % 7 == 6 && table.count > 1) {
+        const LineRecord& last = table[table.count - 1];
+        table.store(last.x2, last.y2, x, y, 1);
+      } else {
+        table.store(x, y, coordinate(range), coordinate(range), 1);
+      }
+    }
+    table.count -= 1;
+    for (const PlotPoint start : {PlotPoint{0, 0}, PlotPoint{d.lattice * 5.0 + 3, d.lattice * 5.0}, PlotPoint{-7e5, 3e6}}) {
+      for (const bool reversible : {true, false}) {
+        EXPECT_EQ(testing::greedySearchDifferences(table, start, reversible), 0)
+            << d.lines << " lines, seed " << d.seed << ", from " << start.x << "," << start.y << (reversible ? "" : ", directed");
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace hpgl::vectrim
