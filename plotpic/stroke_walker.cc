@@ -32,6 +32,23 @@ void pause() {
 #endif
 }
 
+// Waiting for another thread: mostly pauses, and now and then the
+// processor is offered to whatever else waits for it (on a busy machine,
+// perhaps the thread waited for).
+class Backoff {
+ public:
+  void wait() {
+    if (++rounds_ % 64 == 0) {
+      std::this_thread::yield();
+    } else {
+      pause();
+    }
+  }
+
+ private:
+  unsigned rounds_ = 0;
+};
+
 // Asks for a line to be written soon (its copies elsewhere given up).
 void prefetchForWriting(const void* p) {
 #if defined(__x86_64__)
@@ -115,15 +132,16 @@ bool StrokeWalker::canOpen() const {
 
 void StrokeWalker::open(bool lowered) {
   const std::uint64_t number = opened_;
+  Backoff backoff;
   while (number - taken_ >= kJobs) {
     takeEntered();
     if (number - taken_ < kJobs) break;
-    if (!walkOne(*scratch_) && !standIn()) pause();
+    if (!walkOne(*scratch_) && !standIn()) backoff.wait();
   }
   Job& job = jobs_[number % kJobs];
   // The job before in this slot may have been walked for its claimer by
   // this thread; the claimer may still be walking it.
-  while (number >= kJobs && job.released.load(std::memory_order_acquire) < number - kJobs + 1) pause();
+  while (number >= kJobs && job.released.load(std::memory_order_acquire) < number - kJobs + 1) backoff.wait();
   job.start = state_.position;
   job.phase = state_.patternPhase;
   job.lineType = state_.lineType;
@@ -195,10 +213,11 @@ void StrokeWalker::publish() {
 void StrokeWalker::settle() {
   if (broken_) return;
   if (open_) publish();
+  Backoff backoff;
   while (taken_ < opened_) {
     takeEntered();
     if (taken_ == opened_) break;
-    if (!walkOne(*scratch_) && !standIn()) pause();
+    if (!walkOne(*scratch_) && !standIn()) backoff.wait();
   }
 }
 
@@ -293,54 +312,118 @@ void StrokeWalker::drawDirectly(Job& job, std::uint64_t number) {
 
 namespace {
 
-// Walks the job's stroke on `scratch` (whose stroke dots are empty and
-// stay so) into `walked`.
+// The walk of one job's stroke on `scratch` (whose stroke dots are empty
+// and stay so) into `walked`, line by line, so that two walks can go in
+// turns: their chains of dependent operations then overlap.
+template <typename Job, typename Walked>
+class StrokeRun {
+ public:
+  StrokeRun(const Job& job, Walked& walked, PlotState& scratch) : job_(job), walked_(walked), scratch_(scratch) {
+    scratch.position = job.start;
+    scratch.patternPhase = job.phase;
+    scratch.lineType = job.lineType;
+    scratch.patternLength = job.patternLength;
+    scratch.nextVector = 0;
+    scratch.zeroLengthCount = 0;
+    walked.out.clear();
+    // The points come from the interpreter's thread, the pieces' room was
+    // last read by the thread that entered a job before: both are asked
+    // for at once instead of line by line.
+    const char* points = reinterpret_cast<const char*>(job.targets.data());
+    for (std::size_t offset = 0; offset < job.targets.size() * sizeof(Point); offset += 64) {
+      __builtin_prefetch(points + offset);
+    }
+    const char* room = reinterpret_cast<const char*>(walked.out.pieces.data());
+    for (std::size_t offset = 0; offset < walked.out.pieces.capacity() * sizeof(VectorEntry); offset += 64) {
+      prefetchForWriting(room + offset);
+    }
+    if (job.lowered) penLowered(scratch, walked.out);
+  }
+  std::size_t lines() const { return job_.targets.size(); }
+  void line(std::size_t i) {
+    scratch_.target = job_.targets[i];
+    drawTo(scratch_, walked_.out, progress_);
+  }
+  void finish() {
+    walked_.mostDots = scratch_.strokeDots.size();
+    if (job_.endsStroke) {
+      endStroke(scratch_, walked_.out, progress_);
+    } else {
+      walked_.dots = std::move(scratch_.strokeDots);
+      scratch_.strokeDots = StrokeDots<Point>{};
+    }
+    walked_.zeroLength = scratch_.zeroLengthCount;
+    walked_.end = scratch_.position;
+    walked_.endPhase = scratch_.patternPhase;
+    walked_.well = true;
+  }
+  // Only memory can run out here; the direct drawing meets it again.
+  void fail() {
+    scratch_.strokeDots = StrokeDots<Point>{};
+    walked_.well = false;
+  }
+
+ private:
+  const Job& job_;
+  Walked& walked_;
+  PlotState& scratch_;
+  NoProgress progress_;
+};
+
 template <typename Job, typename Walked>
 void walk(const Job& job, Walked& walked, PlotState& scratch) {
-  scratch.position = job.start;
-  scratch.patternPhase = job.phase;
-  scratch.lineType = job.lineType;
-  scratch.patternLength = job.patternLength;
-  scratch.nextVector = 0;
-  scratch.zeroLengthCount = 0;
-  walked.out.clear();
-  // The points come from the interpreter's thread, the pieces' room was
-  // last read by the thread that entered a job before: both are asked for
-  // at once instead of line by line.
-  const char* points = reinterpret_cast<const char*>(job.targets.data());
-  for (std::size_t offset = 0; offset < job.targets.size() * sizeof(Point); offset += 64) {
-    __builtin_prefetch(points + offset);
-  }
-  const char* room = reinterpret_cast<const char*>(walked.out.pieces.data());
-  for (std::size_t offset = 0; offset < walked.out.pieces.capacity() * sizeof(VectorEntry); offset += 64) {
-    prefetchForWriting(room + offset);
-  }
-  NoProgress progress;
+  StrokeRun<Job, Walked> run(job, walked, scratch);
   try {
-    if (job.lowered) penLowered(scratch, walked.out);
-    for (const Point& target : job.targets) {
-      scratch.target = target;
-      drawTo(scratch, walked.out, progress);
-    }
-    walked.mostDots = scratch.strokeDots.size();
-    if (job.endsStroke) {
-      endStroke(scratch, walked.out, progress);
-    } else {
-      walked.dots = std::move(scratch.strokeDots);
-      scratch.strokeDots = StrokeDots<Point>{};
-    }
-    walked.zeroLength = scratch.zeroLengthCount;
-    walked.end = scratch.position;
-    walked.endPhase = scratch.patternPhase;
-    walked.well = true;
+    for (std::size_t i = 0; i < run.lines(); ++i) run.line(i);
+    run.finish();
   } catch (...) {
-    // Only memory can run out here; the direct drawing meets it again.
-    scratch.strokeDots = StrokeDots<Point>{};
-    walked.well = false;
+    run.fail();
+  }
+}
+
+// Two jobs' walks in turns.
+template <typename Job, typename Walked>
+void walkTwo(const Job& a, Walked& walkedA, PlotState& scratchA, const Job& b, Walked& walkedB,
+             PlotState& scratchB) {
+  StrokeRun<Job, Walked> first(a, walkedA, scratchA);
+  StrokeRun<Job, Walked> second(b, walkedB, scratchB);
+  try {
+    std::size_t both = std::min(first.lines(), second.lines());
+    for (std::size_t i = 0; i < both; ++i) {
+      first.line(i);
+      second.line(i);
+    }
+    for (std::size_t i = both; i < first.lines(); ++i) first.line(i);
+    for (std::size_t i = both; i < second.lines(); ++i) second.line(i);
+    first.finish();
+    second.finish();
+  } catch (...) {
+    first.fail();
+    second.fail();
   }
 }
 
 }  // namespace
+
+bool StrokeWalker::walkTwo(PlotState& scratch, PlotState& second) {
+  std::uint64_t claim = claimed_.load(std::memory_order_relaxed);
+  if (claim + 2 > published_.load(std::memory_order_acquire)) return walkOne(scratch);
+  if (!claimed_.compare_exchange_weak(claim, claim + 2, std::memory_order_acquire, std::memory_order_relaxed)) {
+    return true;
+  }
+  Job& a = jobs_[claim % kJobs];
+  Job& b = jobs_[(claim + 1) % kJobs];
+  if (helperDelay_ != 0) std::this_thread::sleep_for(std::chrono::microseconds(helperDelay_));
+  plotpic::walkTwo(a, a.own, scratch, b, b.own, second);
+  int expected = kNotWalked;
+  a.walked.compare_exchange_strong(expected, kWalkedOwn, std::memory_order_seq_cst);
+  a.released.store(claim + 1, std::memory_order_release);
+  expected = kNotWalked;
+  b.walked.compare_exchange_strong(expected, kWalkedOwn, std::memory_order_seq_cst);
+  b.released.store(claim + 2, std::memory_order_release);
+  enterReady();
+  return true;
+}
 
 bool StrokeWalker::walkOne(PlotState& scratch) {
   std::uint64_t claim = claimed_.load(std::memory_order_relaxed);
@@ -404,6 +487,13 @@ void StrokeWalker::enterReady() {
 
 void StrokeWalker::enter(Job& job) {
   if (stopped_) return;
+  // The pieces were made on another processor, most likely: all their
+  // lines are asked for at once, not one after the other.
+  const PieceStore& out = resultOf(job).out;
+  const char* pieces = reinterpret_cast<const char*>(out.pieces.data());
+  for (std::size_t offset = 0; offset < out.pieces.size() * sizeof(VectorEntry); offset += 64) {
+    __builtin_prefetch(pieces + offset);
+  }
   if (!fits(job)) {
     stopped_ = true;
     return;
@@ -451,15 +541,16 @@ void StrokeWalker::append(Job& job) {
 }
 
 void StrokeWalker::help() {
-  PlotState scratch;
+  PlotState scratch, second;
   int idle = 0;
+  Backoff backoff;
   while (!stopping_.load(std::memory_order_relaxed)) {
-    if (walkOne(scratch)) {
+    if (walkTwo(scratch, second)) {
       idle = 0;
       continue;
     }
     if (++idle < kSpins) {
-      pause();
+      backoff.wait();
       continue;
     }
     std::uint32_t wake = wake_.load(std::memory_order_seq_cst);

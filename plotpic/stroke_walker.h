@@ -103,6 +103,8 @@ class StrokeWalker {
   void drawDirectly(Job& job, std::uint64_t number);
   // Walks the next unclaimed job, if any, and enters what is ready.
   bool walkOne(PlotState& scratch);
+  // A helper's: the next two jobs in turns, or one.
+  bool walkTwo(PlotState& scratch, PlotState& second);
   // The interpreter's thread's walk of a job that holds up the entering.
   bool standIn();
   void enterReady();
