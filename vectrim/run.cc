@@ -145,8 +145,11 @@ int runVectrim(const std::vector<std::string>& words, Console& console, const st
     const std::uintmax_t inputBytes = std::filesystem::file_size(names.input, sizeUnknown);
     if (!sizeUnknown && inputBytes < std::numeric_limits<std::size_t>::max() / kHeapPerInputByte)
       prepareHeap(kHeapPerInputByte * static_cast<std::size_t>(inputBytes));
-    std::string input = readWholeFile(names.input);
-    optimizePlot(input, options, OutputTarget{names.output}, console);
+    // The input is mapped, not copied: reading a large file into fresh
+    // memory costs as much as a pass (the command line has made sure that
+    // the output, which the run empties first, is another file).
+    InputText input(names.input);
+    optimizePlot(input.text(), options, OutputTarget{names.output}, console);
     double elapsed = std::max(0.0, monotonicSeconds() - start);
     console.number(roundToInteger<std::int64_t>(elapsed));
     console.line("Seconds needed");
