@@ -49,15 +49,6 @@ class Backoff {
   unsigned rounds_ = 0;
 };
 
-// Asks for a line to be written soon (its copies elsewhere given up).
-void prefetchForWriting(const void* p) {
-#if defined(__x86_64__)
-  asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p)));
-#else
-  __builtin_prefetch(p, 1);
-#endif
-}
-
 bool finiteBox(const Bounds& box) {
   return std::isfinite(box.minX) && std::isfinite(box.minY) && std::isfinite(box.maxX) && std::isfinite(box.maxY);
 }
@@ -108,6 +99,7 @@ StrokeWalker::StrokeWalker(PlotState& state, DrawingStore& store, Console& conso
                            const StrokeWalkerSettings& settings)
     : state_(state), store_(store), console_(console), jobs_(new Job[kJobs]), scratch_(new PlotState),
       standInWalk_(new Walked), helperDelay_(settings.helperDelayMicroseconds) {
+  store_.vectors.takeBlocksFrom(&blocks_);
   for (unsigned i = 0; i < settings.helpers; ++i) helpers_.emplace_back([this] { help(); });
 }
 
@@ -116,6 +108,14 @@ StrokeWalker::~StrokeWalker() {
   wake_.fetch_add(1);
   wake_.notify_all();
   for (std::thread& helper : helpers_) helper.join();
+  store_.vectors.takeBlocksFrom(nullptr);
+}
+
+void StrokeWalker::prepareBlock() {
+  // The table grows by the blocks the jobs fill; one is kept ready.
+  if (preparing_.exchange(true, std::memory_order_acquire)) return;
+  if (blocks_.ready() == 0) blocks_.prepare();
+  preparing_.store(false, std::memory_order_release);
 }
 
 // --- The interpreter's thread ------------------------------------------------
@@ -136,7 +136,10 @@ void StrokeWalker::open(bool lowered) {
   while (number - taken_ >= kJobs) {
     takeEntered();
     if (number - taken_ < kJobs) break;
-    if (!walkOne(*scratch_) && !standIn()) backoff.wait();
+    if (!walkOne(*scratch_) && !standIn()) {
+      prepareBlock();
+      backoff.wait();
+    }
   }
   Job& job = jobs_[number % kJobs];
   // The job before in this slot may have been walked for its claimer by
@@ -494,6 +497,7 @@ void StrokeWalker::enter(Job& job) {
   for (std::size_t offset = 0; offset < out.pieces.size() * sizeof(VectorEntry); offset += 64) {
     __builtin_prefetch(pieces + offset);
   }
+  store_.vectors.prefetchRoom(out.pieces.size() + 1);
   if (!fits(job)) {
     stopped_ = true;
     return;
@@ -550,6 +554,7 @@ void StrokeWalker::help() {
       continue;
     }
     if (++idle < kSpins) {
+      if (idle == 1) prepareBlock();
       backoff.wait();
       continue;
     }

@@ -144,6 +144,10 @@ class StrokeWalker {
   std::atomic<std::uint32_t> sleepers_{0};
   std::atomic<bool> stopping_{false};
   unsigned helperDelay_;  // microseconds
+  // Table blocks made ready by waiting threads; one at a time.
+  BlockPool blocks_;
+  std::atomic<bool> preparing_{false};
+  void prepareBlock();
   std::vector<std::thread> helpers_;
 };
 

@@ -11,6 +11,7 @@
 // doubled peak of a growing array, and costs a few page faults.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -26,14 +28,77 @@
 
 namespace hpgl::plotpic {
 
+// Asks for a line to be written soon (its copies elsewhere given up).
+inline void prefetchForWriting(const void* p) {
+#if defined(__x86_64__)
+  asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p)));
+#else
+  __builtin_prefetch(p, 1);
+#endif
+}
+
+}  // namespace hpgl::plotpic
+
+namespace hpgl::plotpic {
+
 struct VectorEntry {
   double x1, y1, x2, y2;
+};
+
+// Blocks for a table whose pages another thread has faulted in ahead of
+// use: clearing a fresh huge page (and on a busy machine gathering one)
+// can take milliseconds, which the thread that fills the table then does
+// not wait for. Blocks not taken are freed with the pool.
+class BlockPool {
+ public:
+  BlockPool() = default;
+  ~BlockPool() {
+    for (void* block : ready_) std::free(block);
+  }
+  BlockPool(const BlockPool&) = delete;
+  BlockPool& operator=(const BlockPool&) = delete;
+
+  // Makes one more block ready; false when there is no memory for it.
+  bool prepare() {
+    void* block = allocateHugePageBlock(kHugePageBytes);
+    if (block == nullptr) return false;
+    for (std::size_t offset = 0; offset < kHugePageBytes; offset += 4096) static_cast<char*>(block)[offset] = 0;
+    std::lock_guard<std::mutex> lock(mutex_);
+    ready_.push_back(block);
+    return true;
+  }
+  std::size_t ready() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ready_.size();
+  }
+  // A ready block, or nullptr.
+  void* take() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (ready_.empty()) return nullptr;
+    void* block = ready_.back();
+    ready_.pop_back();
+    return block;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<void*> ready_;
 };
 
 class VectorTable {
  public:
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
+
+  // Asks for the room of the next `points` points (of the current block)
+  // to be made ready for writing.
+  void prefetchRoom(std::size_t points) const {
+    const Point* end = next_ + std::min<std::size_t>(points, static_cast<std::size_t>(blockEnd_ - next_));
+    for (const Point* p = next_; p < end; p += 4) prefetchForWriting(p);
+  }
+
+  // New blocks come from the pool while one is ready (nullptr: none).
+  void takeBlocksFrom(BlockPool* pool) { pool_ = pool; }
 
   // True when a vector from (x, y) continues the last one: it starts
   // exactly where that one ended.
@@ -158,7 +223,8 @@ class VectorTable {
   }
 
   void addBlock() {
-    void* memory = allocateHugePageBlock(kHugePageBytes);
+    void* memory = pool_ != nullptr ? pool_->take() : nullptr;
+    if (memory == nullptr) memory = allocateHugePageBlock(kHugePageBytes);
     if (memory == nullptr) throw std::bad_alloc();
     blocks_.emplace_back(static_cast<Point*>(memory));
     next_ = blocks_.back().get();
@@ -171,6 +237,7 @@ class VectorTable {
   std::vector<std::uint64_t> starts_;      // bit i % 64 of word i / 64: vector i starts a chain
   std::vector<std::size_t> startsBefore_;  // chain starts in the words before
   std::size_t size_ = 0;
+  BlockPool* pool_ = nullptr;
 };
 
 }  // namespace hpgl::plotpic
