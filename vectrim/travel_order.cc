@@ -607,10 +607,9 @@ class EndGrid {
   // item not taken in `best`, its squared distance in `bestSquared` (best
   // stays -1 when there is none). Returns the least squared distance from
   // p to the cells beyond them, infinity when there are none. Looking at
-  // every point of the nine costs less than weighing which cells to skip;
-  // the points come in ascending number, so that the first of equal
-  // distances is the one with the lowest index, and the loop chooses
-  // without a branch.
+  // every point of a row costs less than weighing which cells to skip;
+  // whole rows are skipped where the pen's row has a nearer point. Of
+  // equal distances the lower point number wins, which is the lower index.
   double nearestAround(PlotPoint p, int& best, double& bestSquared) {
     const double px = std::clamp(p.x, x0_, x1_), py = std::clamp(p.y, y0_, y1_);
     const bool known = known_.valid && p == known_.at;
@@ -628,18 +627,25 @@ class EndGrid {
     }
     int bestPoint = -1;
     double least = kInfinity;
-    for (int r = 0; r < rows; ++r) {
+    auto visitRow = [&](int r) {
       for (int point = first[r]; point < end[r]; ++point) {
         const Point& q = points_[at(point)];
         if (q.alive == 0) continue;
         double d = squared(p.x - static_cast<double>(q.x)) + squared(p.y - static_cast<double>(q.y));
         d = d <= kInfinity ? d : kInfinity;
-        if (bestPoint < 0 || d < least) {
+        if (bestPoint < 0 || d < least || (d == least && point < bestPoint)) {
           least = d;
           bestPoint = point;
         }
       }
-    }
+    };
+    // The pen's row first; a row beside it is skipped when all of it lies
+    // farther than the nearest point found.
+    auto gap = [&](double d) { return std::max(0.0, d - margin_); };
+    const int middle = cy - bottom;
+    visitRow(middle);
+    if (middle > 0 && !(bestPoint >= 0 && squared(gap(py - rowEdges_.edge(cy))) > least)) visitRow(middle - 1);
+    if (middle + 1 < rows && !(bestPoint >= 0 && squared(gap(rowEdges_.edge(cy + 1) - py)) > least)) visitRow(middle + 1);
     if (bestPoint >= 0) {
       best = points_[at(bestPoint)].cursor;
       bestSquared = least;
@@ -1102,7 +1108,7 @@ WorkVector<OrderedLine> greedyOrder(Chains& chains, EndGrid& grid, PlotPoint sta
   for (int k = 0; k < m; ++k) {
     int index = lookAtAll ? grid.nearestOfAll(pen) : grid.nearest(pen);
     // Only another end at the point can be taken instead.
-    if (grid.end(index).kind != ChainEnd::kLoop && grid.itemsAt(grid.pointAt(index)) > 1 && !leadsOn(index)) {
+    if (grid.end(index).kind != ChainEnd::kLoop && grid.aliveAt(grid.pointAt(index)) > 1 && !leadsOn(index)) {
       // A few candidates are enough: where many chains meet (a fan of
       // rays), looking at all of them for every step would be quadratic.
       constexpr int kLookedAt = 8;
