@@ -23,6 +23,7 @@
 
 #include "hpgl/plotter.h"
 #include "vectrim/endpoint_index.h"
+#include "vectrim/helper_threads.h"
 
 namespace hpgl::vectrim {
 
@@ -531,18 +532,18 @@ std::vector<int> laterRuns(Record* records, int first, int last, const float* gr
 bool mergeInto(LineTable& table, int a, int b) { return mergeRecords(table[a], table[b]); }
 
 int fastJoin(LineTable& table, std::vector<float>& gradientList, const std::vector<int>& orderList,
-             float angleThreshold, Console& console) {
+             float angleThreshold, Console& console, unsigned parts) {
   const int n = table.count;
   GradientEntries sorted(static_cast<std::size_t>(std::max(n, 0)) + 1);
   for (int p = 1; p <= n; ++p) {
     const int slot = orderList[static_cast<std::size_t>(p)];
     sorted[static_cast<std::size_t>(p)] = GradientEntry{gradientList[static_cast<std::size_t>(slot)], slot};
   }
-  return fastJoin(table, sorted, angleThreshold, console, &gradientList);
+  return fastJoin(table, sorted, angleThreshold, console, &gradientList, nullptr, parts);
 }
 
 int fastJoin(LineTable& table, const GradientEntries& sorted, float angleThreshold, Console& console,
-             std::vector<float>* gradientList, const LineFacts* facts) {
+             std::vector<float>* gradientList, const LineFacts* facts, unsigned parts) {
   const int n = table.count;
   auto key = [&](int p) { return sorted[static_cast<std::size_t>(p)].key; };
   auto slotAt = [&](int p) { return sorted[static_cast<std::size_t>(p)].slot; };
@@ -577,41 +578,81 @@ int fastJoin(LineTable& table, const GradientEntries& sorted, float angleThresho
     }
   }
 
-  std::vector<int> runCounts;
-  EndpointIndex index;
-  std::vector<int> live;
-  std::vector<int> grew;
-  // By position, made for the first group large enough for the index.
+  // By position, for the groups large enough for the index.
   std::vector<std::uint8_t> lonely;
-  auto count = [&](std::size_t run, int connected) {
-    if (runCounts.size() <= run) runCounts.push_back(0);
-    runCounts[run] += connected;
-  };
   for (auto [first, last] : groups) {
-    bool whole = true;
-    int left = last - first + 1;
-    if (left > kSmallGroup && lonely.empty()) lonely.assign(static_cast<std::size_t>(n) + 1, 0);
-    for (std::size_t run = 0;; ++run) {
-      // The given numbers hold for the lines as they stand before the
-      // group's first run.
-      const GivenNumbers given{run == 0 ? facts : nullptr, &sorted};
-      int connected = joinGroupOnce(lines.get(), first, last, index, whole, live, grew, lonely, given);
-      count(run, connected);
-      if (connected == 0) break;
-      left -= connected;
-      // Once a run connects few lines, the next ones visit only what they
-      // can change.
-      if (last - first + 1 > kSmallGroup && static_cast<std::int64_t>(connected) * kFewConnected < left) {
-        // The whole runs' index and list go before the later runs make theirs.
-        index = EndpointIndex();
-        std::vector<int>().swap(live);
-        std::vector<int> later = laterRuns(
-            lines.get(), first, last, nullptr, 0.0, grew,
-            [&](int p) { return !isZeroed(lines[static_cast<std::size_t>(p)]) && lonely[static_cast<std::size_t>(p)] == 0; },
-            [&](int p) { zero(lines[static_cast<std::size_t>(p)]); }, [](int, int) { return true; });
-        for (int connectedLater : later) count(++run, connectedLater);
-        break;
+    if (last - first + 1 > kSmallGroup) {
+      lonely.assign(static_cast<std::size_t>(n) + 1, 0);
+      break;
+    }
+  }
+  // Joins groups from..to - 1, each run after run until a run connects
+  // nothing, with an index and lists of their own; adds each run's count
+  // to `runCounts`.
+  auto joinGroups = [&](std::size_t from, std::size_t to, std::vector<int>& runCounts) {
+    EndpointIndex index;
+    std::vector<int> live;
+    std::vector<int> grew;
+    auto count = [&](std::size_t run, int connected) {
+      if (runCounts.size() <= run) runCounts.push_back(0);
+      runCounts[run] += connected;
+    };
+    for (std::size_t g = from; g < to; ++g) {
+      const auto [first, last] = groups[g];
+      bool whole = true;
+      int left = last - first + 1;
+      for (std::size_t run = 0;; ++run) {
+        // The given numbers hold for the lines as they stand before the
+        // group's first run.
+        const GivenNumbers given{run == 0 ? facts : nullptr, &sorted};
+        int connected = joinGroupOnce(lines.get(), first, last, index, whole, live, grew, lonely, given);
+        count(run, connected);
+        if (connected == 0) break;
+        left -= connected;
+        // Once a run connects few lines, the next ones visit only what they
+        // can change.
+        if (last - first + 1 > kSmallGroup && static_cast<std::int64_t>(connected) * kFewConnected < left) {
+          // The whole runs' index and list go before the later runs make theirs.
+          index = EndpointIndex();
+          std::vector<int>().swap(live);
+          std::vector<int> later = laterRuns(
+              lines.get(), first, last, nullptr, 0.0, grew,
+              [&](int p) { return !isZeroed(lines[static_cast<std::size_t>(p)]) && lonely[static_cast<std::size_t>(p)] == 0; },
+              [&](int p) { zero(lines[static_cast<std::size_t>(p)]); }, [](int, int) { return true; });
+          for (int connectedLater : later) count(++run, connectedLater);
+          break;
+        }
       }
+    }
+  };
+  // A merge stays inside its group, so groups can be joined side by side:
+  // consecutive groups of about equal lines go to each part, whose run
+  // counts add up to the same sums.
+  std::vector<int> runCounts;
+  std::vector<std::size_t> cuts = {0};
+  if (parts > 1) {
+    std::int64_t grouped = 0;
+    for (auto [first, last] : groups) grouped += last - first + 1;
+    std::int64_t sum = 0;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      sum += groups[g].second - groups[g].first + 1;
+      if (sum * parts >= grouped * static_cast<std::int64_t>(cuts.size()) && g + 1 < groups.size()) cuts.push_back(g + 1);
+    }
+  }
+  cuts.push_back(groups.size());
+  if (cuts.size() <= 2) {
+    joinGroups(0, groups.size(), runCounts);
+  } else {
+    std::vector<std::vector<int>> partCounts(cuts.size() - 1);
+    inParts(0, static_cast<int>(partCounts.size()) - 1, static_cast<unsigned>(partCounts.size()),
+            [&](unsigned, int from, int to) {
+              for (int c = from; c <= to; ++c)
+                joinGroups(cuts[static_cast<std::size_t>(c)], cuts[static_cast<std::size_t>(c) + 1],
+                           partCounts[static_cast<std::size_t>(c)]);
+            });
+    for (const std::vector<int>& counts : partCounts) {
+      if (runCounts.size() < counts.size()) runCounts.resize(counts.size(), 0);
+      for (std::size_t run = 0; run < counts.size(); ++run) runCounts[run] += counts[run];
     }
   }
 

@@ -24,14 +24,16 @@ bool mergeInto(LineTable& table, int a, int b);
 
 // Both return the number of lines connected over all runs. gradientList and
 // orderList are indexed from 1 (entry 0 unused), one entry per line 1..count.
+// With `parts` above 1, groups are joined side by side on as many threads
+// (the calling one included), with the same outcome.
 int fastJoin(LineTable& table, std::vector<float>& gradientList, const std::vector<int>& orderList,
-             float angleThreshold, Console& console);
+             float angleThreshold, Console& console, unsigned parts = 1);
 // The same on the pass's lines as sorted (gradient, slot) entries 1..count;
 // `gradientList`, when given, is compacted along with the table. `facts`,
 // when given, number the end points of the slots 1..count (their gradients
 // are not read), so that the first index of a large group hashes nothing.
 int fastJoin(LineTable& table, const GradientEntries& sorted, float angleThreshold, Console& console,
-             std::vector<float>* gradientList = nullptr, const LineFacts* facts = nullptr);
+             std::vector<float>* gradientList = nullptr, const LineFacts* facts = nullptr, unsigned parts = 1);
 int slowJoin(LineTable& table, std::vector<float>& gradientList, float angleThreshold, Console& console,
              const LineFacts* facts = nullptr);
 // The same with the later runs visiting only the lines they can change

@@ -74,8 +74,8 @@ void retire(LineTable& table, int m, int remaining) {
 struct Prepared {
   GradientEntries sorted;
   bool factsKnown = false;
-  // The threads that the group's gradients may be worked out on: more
-  // than one for a large pass while no helper is working.
+  // The threads that the group's gradients and its fast joining may use:
+  // more than one for a large pass while no helper is working.
   unsigned parts = 1;
 };
 
@@ -117,7 +117,8 @@ int joinPrepared(LineTable& table, Prepared& prepared, const OptimizerOptions& o
     return 0;
   }
   const LineFacts* known = prepared.factsKnown ? &facts : nullptr;
-  if (options.fastJoining) return fastJoin(table, prepared.sorted, options.angleThreshold, console, nullptr, known);
+  if (options.fastJoining)
+    return fastJoin(table, prepared.sorted, options.angleThreshold, console, nullptr, known, prepared.parts);
   std::vector<float> gradientList;
   if (facts.known()) {
     gradientList = std::move(facts.gradient);
@@ -505,7 +506,8 @@ int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, cons
           table.lineTypes.inOutput = type;
         }
 
-        // Without helpers at work, a large group's gradients go in parts.
+        // Without helpers at work, a large group's gradients and joining go
+        // in parts.
         const unsigned parts = !held && groupLines >= kLeastLinesInParts ? threads.helpers + 1 : 1;
         Prepared prepared;
         prepared.parts = parts;

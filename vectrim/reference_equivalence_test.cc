@@ -242,7 +242,7 @@ struct JoinOutcome {
 };
 
 JoinOutcome joinWith(bool useReference, bool fast, const std::vector<Segment>& segments, float threshold,
-                     SortState& state, float unit = 1.0f, int fewConnected = 8) {
+                     SortState& state, float unit = 1.0f, int fewConnected = 8, unsigned parts = 1) {
   LineTable table = testing::makeTable(segments, unit);
   const int n = table.count;
   std::vector<float> gradientList = testing::gradients(table);
@@ -256,7 +256,7 @@ JoinOutcome joinWith(bool useReference, bool fast, const std::vector<Segment>& s
     else
       sortByGradient(order, gradientList, 1, n, state, console.console);
     total = useReference ? reference::fastJoin(table, gradientList, order, threshold, console.console)
-                       : fastJoin(table, gradientList, order, threshold, console.console);
+                       : fastJoin(table, gradientList, order, threshold, console.console, parts);
   } else {
     total = useReference ? reference::slowJoin(table, gradientList, threshold, console.console)
                        : slowJoin(table, gradientList, threshold, console.console, fewConnected);
@@ -285,8 +285,9 @@ void expectSameJoin(bool fast, int seeds, int seedBase) {
     float threshold = pickThreshold(rng, testing::gradients(testing::makeTable(segments, unit)));
     SortState fastState, referenceState;
     // Half of the slow joinings visit only the changeable lines from the
-    // second run on.
-    JoinOutcome mine = joinWith(false, fast, segments, threshold, fastState, unit, seed % 2 == 0 ? 8 : 0);
+    // second run on; two thirds of the fast ones join groups side by side.
+    JoinOutcome mine = joinWith(false, fast, segments, threshold, fastState, unit, seed % 2 == 0 ? 8 : 0,
+                                static_cast<unsigned>(1 + seed % 3));
     JoinOutcome ref = joinWith(true, fast, segments, threshold, referenceState, unit);
     SCOPED_TRACE("seed " + std::to_string(seed) + " n " + std::to_string(n) + " threshold " +
                  std::to_string(threshold) + " unit " + std::to_string(unit));
