@@ -33,21 +33,27 @@ std::uint32_t orderedBits(float g) {
 }
 
 // Sorts by key, equal keys in their order (three counting passes of 11
-// bits; a pass in which every key has the same digit is left out).
+// bits, all three counted in one reading of the keys; a pass in which
+// every key has the same digit is left out).
 using KeyedEntry = std::pair<std::uint32_t, int>;
 
 void radixSort(std::vector<KeyedEntry>& items, std::vector<KeyedEntry>& scratch) {
-  constexpr int kBits = 11;
+  constexpr int kBits = 11, kPasses = 3;
   constexpr std::size_t kBuckets = std::size_t{1} << kBits;
   scratch.resize(items.size());
-  std::array<std::size_t, kBuckets> count{};
-  for (int shift = 0; shift < 32; shift += kBits) {
-    count.fill(0);
-    for (const KeyedEntry& item : items) ++count[(item.first >> shift) & (kBuckets - 1)];
+  std::array<std::array<std::uint32_t, kBuckets>, kPasses> counts{};
+  for (const KeyedEntry& item : items) {
+    ++counts[0][item.first & (kBuckets - 1)];
+    ++counts[1][(item.first >> kBits) & (kBuckets - 1)];
+    ++counts[2][item.first >> (2 * kBits)];
+  }
+  for (int pass = 0; pass < kPasses; ++pass) {
+    const int shift = pass * kBits;
+    std::array<std::uint32_t, kBuckets>& count = counts[static_cast<std::size_t>(pass)];
     if (count[(items.front().first >> shift) & (kBuckets - 1)] == items.size()) continue;
-    std::size_t sum = 0;
-    for (std::size_t& c : count) {
-      const std::size_t here = c;
+    std::uint32_t sum = 0;
+    for (std::uint32_t& c : count) {
+      const std::uint32_t here = c;
       c = sum;
       sum += here;
     }
