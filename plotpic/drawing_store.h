@@ -121,9 +121,13 @@ class DrawingStore {
 // The vectors of a stroke walked apart from the drawing store
 // (stroke_walker.h), with the box of their ends: the part of the store that
 // drawing a line uses. It is never full; the store it is merged into checks
-// its own limit before the merge.
+// its own limit before the merge. The vectors are kept as the table keeps
+// them (vector_table.h): the points of their chains, and a bit per vector
+// that starts a chain here (the first always does).
 struct PieceStore {
-  std::vector<VectorEntry> pieces;
+  std::vector<Point> points;
+  std::vector<std::uint64_t> starts;
+  std::size_t count = 0;
   Bounds bounds;
   std::size_t clippedVectors = 0;  // (no window cuts a stroke walked apart)
   bool full(std::size_t = 0) const { return false; }
@@ -133,10 +137,25 @@ struct PieceStore {
   [[gnu::always_inline]] void addVector(double x1, double y1, double x2, double y2) {
     bounds.extend(x1, y1);
     bounds.extend(x2, y2);
-    pieces.push_back(VectorEntry{x1, y1, x2, y2});
+    if ((count & 63) == 0) starts.push_back(0);
+    if (count == 0 || !VectorTable::sameBits(x1, points.back().x) || !VectorTable::sameBits(y1, points.back().y)) {
+      starts.back() |= std::uint64_t{1} << (count & 63);
+      points.push_back(Point{x1, y1});
+    }
+    points.push_back(Point{x2, y2});
+    ++count;
+  }
+  // Vector i, for i below count, reading on from `point`, the index of
+  // its first point of its own (see VectorTable::appendChains).
+  VectorEntry vector(std::size_t i, std::size_t& point) const {
+    Point start = (starts[i >> 6] >> (i & 63) & 1) != 0 ? points[point++] : points[point - 1];
+    Point end = points[point++];
+    return VectorEntry{start.x, start.y, end.x, end.y};
   }
   void clear() {
-    pieces.clear();
+    points.clear();
+    starts.clear();
+    count = 0;
     bounds = Bounds{};
   }
 };

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <new>
 
 #include "common/platform.h"
 #include "plotpic/line_types.h"
@@ -336,8 +337,8 @@ class StrokeRun {
     for (std::size_t offset = 0; offset < job.targets.size() * sizeof(Point); offset += 64) {
       __builtin_prefetch(points + offset);
     }
-    const char* room = reinterpret_cast<const char*>(walked.out.pieces.data());
-    for (std::size_t offset = 0; offset < walked.out.pieces.capacity() * sizeof(VectorEntry); offset += 64) {
+    const char* room = reinterpret_cast<const char*>(walked.out.points.data());
+    for (std::size_t offset = 0; offset < walked.out.points.capacity() * sizeof(Point); offset += 64) {
       prefetchForWriting(room + offset);
     }
     if (job.lowered) penLowered(scratch, walked.out);
@@ -493,11 +494,11 @@ void StrokeWalker::enter(Job& job) {
   // The pieces were made on another processor, most likely: all their
   // lines are asked for at once, not one after the other.
   const PieceStore& out = resultOf(job).out;
-  const char* pieces = reinterpret_cast<const char*>(out.pieces.data());
-  for (std::size_t offset = 0; offset < out.pieces.size() * sizeof(VectorEntry); offset += 64) {
-    __builtin_prefetch(pieces + offset);
+  const char* points = reinterpret_cast<const char*>(out.points.data());
+  for (std::size_t offset = 0; offset < out.points.size() * sizeof(Point); offset += 64) {
+    __builtin_prefetch(points + offset);
   }
-  store_.vectors.prefetchRoom(out.pieces.size() + 1);
+  store_.vectors.prefetchRoom(out.points.size());
   if (!fits(job)) {
     stopped_ = true;
     return;
@@ -517,7 +518,7 @@ bool StrokeWalker::fits(Job& job) {
   // merges as drawing would have widened it.
   const Walked& walked = resultOf(job);
   const Bounds& box = walked.out.bounds;
-  return walked.well && !store_.full(walked.out.pieces.size() + walked.mostDots + 1) &&
+  return walked.well && !store_.full(walked.out.count + walked.mostDots + 1) &&
          (box.empty || store_.bounds.empty || finiteBox(box));
 }
 
@@ -526,9 +527,26 @@ void StrokeWalker::append(Job& job) {
   // entering (under its lock, or on the interpreter's thread once it has
   // stopped) until the interpreter's thread settles.
   const Walked& walked = resultOf(job);
-  for (const VectorEntry& v : walked.out.pieces) {
-    store_.appendVector(v);
-    if (++state_.nextVector % kProgressDotInterval == 0) console_.dot();
+  const PieceStore& out = walked.out;
+  bool whole = true;
+  try {
+    store_.vectors.appendChains(out.points.data(), out.points.size(), out.starts.data(), out.count);
+  } catch (const std::bad_alloc&) {
+    // Then as drawing directly: vector after vector, each with its dot,
+    // up to the one for which memory runs out.
+    whole = false;
+    std::size_t point = 0;
+    for (std::size_t i = 0; i < out.count; ++i) {
+      store_.appendVector(out.vector(i, point));
+      if (++state_.nextVector % kProgressDotInterval == 0) console_.dot();
+    }
+  }
+  if (whole) {
+    const long before = state_.nextVector;
+    state_.nextVector += static_cast<long>(out.count);
+    for (long k = state_.nextVector / kProgressDotInterval - before / kProgressDotInterval; k > 0; --k) {
+      console_.dot();
+    }
   }
   const Bounds& box = walked.out.bounds;
   if (!box.empty) {

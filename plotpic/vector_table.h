@@ -120,6 +120,35 @@ class VectorTable {
   }
   void push_back(const VectorEntry& v) { push_back(v.x1, v.y1, v.x2, v.y2, continuesAt(v.x1, v.y1)); }
 
+  // Appends `count` vectors given as their chains, as push_back would store
+  // them one after the other: `points` (pointCount of them) holds the
+  // chains' points, bit i % 64 of starts[i / 64] tells whether vector i
+  // starts a chain (its start is the next point) or continues the one
+  // before (the first vector always starts one). The room is made first:
+  // should memory run out, nothing has changed.
+  void appendChains(const Point* points, std::size_t pointCount, const std::uint64_t* starts, std::size_t count) {
+    if (count == 0) return;
+    // A first vector that continues the table's last one stores no start.
+    std::size_t skip = continuesAt(points[0].x, points[0].y) ? 1 : 0;
+    reserveRoom(pointCount - skip);
+    for (std::size_t i = 0; i < count; ++i) {
+      if ((size_ & 63) == 0) addStartsWord();
+      if ((starts[i >> 6] >> (i & 63) & 1) != 0 && (i != 0 || skip == 0)) {
+        starts_.back() |= std::uint64_t{1} << (size_ & 63);
+      }
+      ++size_;
+    }
+    for (std::size_t k = skip; k < pointCount;) {
+      if (next_ == blockEnd_) nextBlock();
+      std::size_t n = std::min(pointCount - k, static_cast<std::size_t>(blockEnd_ - next_));
+      std::memcpy(static_cast<void*>(next_), points + k, n * sizeof(Point));
+      next_ += n;
+      k += n;
+    }
+  }
+
+  static bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
   VectorEntry operator[](std::size_t i) const {
     std::size_t end = endPointOf(i);
     const Point& a = point(end - 1);
@@ -131,9 +160,10 @@ class VectorTable {
   // vectors stays one.
   template <typename F>
   void transformPoints(F&& f) {
-    for (auto& block : blocks_) {
-      Point* end = block.get() == blocks_.back().get() ? next_ : block.get() + kBlockSize;
-      for (Point* q = block.get(); q != end; ++q) *q = f(*q);
+    for (std::size_t k = 0; k < used_; ++k) {
+      Point* block = blocks_[k].get();
+      Point* end = k + 1 == used_ ? next_ : block + kBlockSize;
+      for (Point* q = block; q != end; ++q) *q = f(*q);
     }
   }
 
@@ -198,7 +228,6 @@ class VectorTable {
     void operator()(Point* p) const { std::free(p); }
   };
 
-  static bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
   Point& point(std::size_t k) const { return blocks_[k >> kBlockBits][k & (kBlockSize - 1)]; }
   bool startsChain(std::size_t i) const { return (starts_[i >> 6] >> (i & 63) & 1) != 0; }
@@ -222,16 +251,31 @@ class VectorTable {
     ++next_;
   }
 
-  void addBlock() {
+  // Blocks enough for `points` more points (allocated, not yet used).
+  void reserveRoom(std::size_t points) {
+    std::size_t room = static_cast<std::size_t>(blockEnd_ - next_) + (blocks_.size() - used_) * kBlockSize;
+    while (room < points) {
+      allocateBlock();
+      room += kBlockSize;
+    }
+  }
+  void nextBlock() {
+    if (used_ == blocks_.size()) allocateBlock();
+    next_ = blocks_[used_++].get();
+    blockEnd_ = next_ + kBlockSize;
+  }
+
+  void addBlock() { nextBlock(); }
+
+  void allocateBlock() {
     void* memory = pool_ != nullptr ? pool_->take() : nullptr;
     if (memory == nullptr) memory = allocateHugePageBlock(kHugePageBytes);
     if (memory == nullptr) throw std::bad_alloc();
     blocks_.emplace_back(static_cast<Point*>(memory));
-    next_ = blocks_.back().get();
-    blockEnd_ = next_ + kBlockSize;
   }
 
   std::vector<std::unique_ptr<Point[], Free>> blocks_;
+  std::size_t used_ = 0;  // blocks_ taken into use (the others reserved)
   Point* next_ = nullptr;
   Point* blockEnd_ = nullptr;
   std::vector<std::uint64_t> starts_;      // bit i % 64 of word i / 64: vector i starts a chain

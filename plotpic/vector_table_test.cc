@@ -1,7 +1,10 @@
 // Unit tests of the vector table against a plain array of the same vectors:
 // chains, breaks, starts that equal the last end only as numbers (-0, NaN),
-// and a table across the first block of points.
+// and a table across the first block of points; appending chains in bulk
+// (from a stroke walked apart) against pushing the vectors one by one.
 #include "plotpic/vector_table.h"
+
+#include "plotpic/drawing_store.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +87,39 @@ TEST(VectorTable, TurnsPointsAndCrossesBlocks) {
     const VectorEntry& e = expected[k];
     EXPECT_TRUE(sameBits(table[k], VectorEntry{-e.y1, e.x1, -e.y2, e.x2})) << k;
   }
+}
+
+TEST(VectorTable, AppendsChainsAsVectorAfterVector) {
+  // Runs of every length, at every offset in a starts word, the first of a
+  // run continuing the table's last vector or not; across a block.
+  std::mt19937 random(5);
+  std::vector<VectorEntry> all = randomVectors(random, 150000);
+  VectorTable pushed, appended;
+  std::size_t at = 0;
+  std::uniform_int_distribution<std::size_t> length(0, 140);
+  while (at < all.size()) {
+    std::size_t n = std::min(all.size() - at, at > 2000 && at < 120000 ? length(random) * 50 : length(random));
+    PieceStore run;
+    for (std::size_t i = at; i < at + n; ++i) {
+      const VectorEntry& v = all[i];
+      pushed.push_back(v);
+      run.addVector(v.x1, v.y1, v.x2, v.y2);
+    }
+    std::size_t point = 0;
+    for (std::size_t i = 0; i < n; ++i) ASSERT_TRUE(sameBits(run.vector(i, point), all[at + i])) << at + i;
+    appended.appendChains(run.points.data(), run.points.size(), run.starts.data(), run.count);
+    ASSERT_EQ(appended.size(), pushed.size());
+    at += n;
+  }
+  auto p = pushed.begin();
+  std::size_t i = 0;
+  for (VectorEntry v : appended) {
+    ASSERT_TRUE(sameBits(v, *p)) << i;
+    ASSERT_TRUE(sameBits(appended[i], all[i])) << i;
+    ++p;
+    ++i;
+  }
+  EXPECT_EQ(i, all.size());
 }
 
 }  // namespace
