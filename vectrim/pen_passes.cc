@@ -450,8 +450,12 @@ int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, cons
   // Helpers join and write the pens' groups while this thread sorts the
   // next ones; with /O they only join them, and this thread orders and
   // writes them in turn, each from where the last one ended.
+  // A single pass has groups to share only when its lines are of several
+  // line types.
+  bool severalTypes = false;
+  for (int k = 2; k <= table.count && !perPen && !severalTypes; ++k) severalTypes = table[k].lineType != table[1].lineType;
   std::optional<HeldPass> held;
-  if (perPen && threads.helpers > 0 && table.count >= threads.leastLines)
+  if ((perPen || severalTypes) && threads.helpers > 0 && table.count >= threads.leastLines)
     held.emplace(table, threads.helpers, output, console);
   auto text = [&]() -> Console& { return held ? held->text() : console; };
 
@@ -465,7 +469,7 @@ int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, cons
       if (remaining < 1) remaining = 1;
       table.resize(remaining);
       int pen = 1;
-      int passLines = 0;
+      int passLines = table.count;
       if (perPen) {
         pen = selectPen(table, dotsLeft);
         if (pen == 0) break;
@@ -574,7 +578,11 @@ int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, cons
       } else {
         writeDots(*passDots, table.lineTypes, output);
       }
-      if (!perPen) break;
+      if (!perPen) {
+        // The single pass's slots stay as its groups left them.
+        if (held) held->penRetired(1, passLines);
+        break;
+      }
 
       // Retire the pen: its lines, removed ones included, go behind the
       // lines of the other pens, and the next resize cuts them off.

@@ -1,6 +1,6 @@
 // The per-pen passes with helper threads against the same passes on the
 // calling thread alone: on small generated drawings of several pens, line
-// types and dots, with the helpers forced on, the output bytes, the console
+// types and dots, in passes per pen or in one pass, with the helpers forced on, the output bytes, the console
 // text, the count returned, the table left behind and the random
 // generator's state must be the same in every mode; and a failing output
 // must leave the console where the passes without helpers leave it.
@@ -62,7 +62,8 @@ struct Outcome {
   std::uint32_t randomState = 0;
 };
 
-Outcome runPasses(const Drawing& drawing, const OptimizerOptions& options, const PassThreads& threads) {
+Outcome runPasses(const Drawing& drawing, const OptimizerOptions& options, const PassThreads& threads,
+                  int announcedPens) {
   LineTable table = testing::makeTable(drawing.segments);
   table.lineTypes.number("1");
   table.lineTypes.number("2,4");
@@ -73,8 +74,8 @@ Outcome runPasses(const Drawing& drawing, const OptimizerOptions& options, const
   Outcome outcome;
   CapturedConsole console;
   const int n = table.count;
-  outcome.connected = runPenPasses(table, dots, 6, options, sortState, OutputTarget{"", &outcome.output}, travel,
-                                   console.console, nullptr, threads);
+  outcome.connected = runPenPasses(table, dots, announcedPens, options, sortState, OutputTarget{"", &outcome.output},
+                                   travel, console.console, nullptr, threads);
   outcome.console = console.text();
   outcome.count = table.count;
   outcome.slots = testing::records(table, n);
@@ -105,12 +106,14 @@ TEST(PenPasses, HelpersGiveTheSameOutputConsoleAndTable) {
   for (int seed = 1; seed <= 40; ++seed) {
     Rng rng(static_cast<unsigned>(seed));
     const Drawing drawing = makeDrawing(rng, seed % 8 == 0 ? uniform(rng, 0, 5) : uniform(rng, 20, 1500));
-    // Every group to a helper, or only the larger ones.
+    // Every group to a helper, or only the larger ones; a pass per pen, or
+    // one pass whose groups are its line types.
     PassThreads helpers{3, 0, seed % 3 == 0 ? 0 : 40};
+    const int announcedPens = seed % 4 == 1 ? 1 : 6;
     for (int m = 0; m <= 6; ++m) {
       const OptimizerOptions options = mode(m);
-      Outcome alone = runPasses(drawing, options, PassThreads{});
-      Outcome shared = runPasses(drawing, options, helpers);
+      Outcome alone = runPasses(drawing, options, PassThreads{}, announcedPens);
+      Outcome shared = runPasses(drawing, options, helpers, announcedPens);
       SCOPED_TRACE("seed " + std::to_string(seed) + " mode " + std::to_string(m));
       EXPECT_EQ(shared.output, alone.output);
       EXPECT_EQ(shared.console, alone.console);
