@@ -170,6 +170,7 @@ class Stretches {
     }
     edges_.push_back(hi);
     even_ = even;
+    last_ = this->count() - 1;
     perStretch_ = hi > lo ? this->count() / (hi - lo) : 0;
     if (!(perStretch_ < kInfinity)) perStretch_ = 0;
     const int buckets = 2 * this->count();
@@ -192,15 +193,16 @@ class Stretches {
   // The stretch of v: the last whose first edge is at or below v (the
   // first for anything below).
   int stretchOf(double v) const {
-    const int last = count() - 1;
+    const int last = last_;
     if (last == 0) return 0;
     if (even_) {
       // Stretches of equal width: v's is found from its place, give or
       // take one for rounding.
       const double u = (v - origin_) * perStretch_;
       int k = u >= 0 ? (u < last ? static_cast<int>(u) : last) : 0;
-      while (k < last && edge(k + 1) <= v) ++k;
-      while (k > 0 && edge(k) > v) --k;
+      const double* edges = edges_.data();
+      while (k < last && edges[k + 1] <= v) ++k;
+      while (k > 0 && edges[k] > v) --k;
       return k;
     }
     const double t = (v - origin_) * inverse_;
@@ -226,6 +228,7 @@ class Stretches {
   std::vector<int> firstOfBucket_;   // by bucket, the stretch of its left end; one more at the end
   double origin_ = 0, inverse_ = 0;  // buckets per unit
   bool even_ = false;                // of equal width
+  int last_ = 0;                     // count() - 1
   double perStretch_ = 0;            // stretches per unit, when even
 };
 
@@ -542,8 +545,16 @@ class EndGrid {
   // Asks for the cells around p and for `point` to be read into the cache.
   // The search from p that follows finds its cell known.
   void prefetchAround(PlotPoint p, int point) {
-    if (point >= 0) __builtin_prefetch(&points_[at(point)]);
-    const int cx = columnOf(std::clamp(p.x, x0_, x1_)), cy = rowOf(std::clamp(p.y, y0_, y1_));
+    int cx, cy;
+    if (point >= 0) {
+      // p is the point's place: its cell is known.
+      const int cell = points_[at(point)].cell;
+      cy = cell / columns_;
+      cx = cell - cy * columns_;
+    } else {
+      cx = columnOf(std::clamp(p.x, x0_, x1_));
+      cy = rowOf(std::clamp(p.y, y0_, y1_));
+    }
     known_ = KnownCell{p, cx, cy, true};
     const int left = std::max(cx - 1, 0), right = std::min(cx + 1, columns_ - 1);
     for (int gy = std::max(cy - 1, 0), top = std::min(cy + 1, rows_ - 1); gy <= top; ++gy) {
