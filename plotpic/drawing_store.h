@@ -132,16 +132,16 @@ struct PieceStore {
   std::size_t clippedVectors = 0;  // (no window cuts a stroke walked apart)
   bool full(std::size_t = 0) const { return false; }
   void extendBounds(double x, double y) { bounds.extend(x, y); }
-  // Both ends widen the box: a start that continues the last piece is in
-  // it already, and a second offer of a point changes nothing.
+  // Both ends widen the box (a start that continues the last piece is in
+  // it already).
   [[gnu::always_inline]] void addVector(double x1, double y1, double x2, double y2) {
-    bounds.extend(x1, y1);
-    bounds.extend(x2, y2);
     if ((count & 63) == 0) starts.push_back(0);
     if (count == 0 || !VectorTable::sameBits(x1, points.back().x) || !VectorTable::sameBits(y1, points.back().y)) {
       starts.back() |= std::uint64_t{1} << (count & 63);
       points.push_back(Point{x1, y1});
+      bounds.extend(x1, y1);
     }
+    bounds.extend(x2, y2);
     points.push_back(Point{x2, y2});
     ++count;
   }

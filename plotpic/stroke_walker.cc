@@ -17,9 +17,6 @@ namespace {
 // Jobs on the way at once; the interpreter waits for the oldest when all
 // are. A job is one stroke, tens of lines in a typical drawing.
 constexpr std::uint64_t kJobs = 64;
-// A stroke longer than this is drawn directly from here on: the job would
-// keep all its pieces besides the store's, and one stroke is one job anyway.
-constexpr std::size_t kMostJobLines = 4096;
 // A helper that finds no job asks again this many times before it sleeps.
 constexpr int kSpins = 4000;
 
@@ -163,7 +160,8 @@ void StrokeWalker::open(bool lowered) {
   std::size_t bytes = next.targets.capacity() * sizeof(Point);
   for (std::size_t offset = 0; offset < bytes; offset += 64) prefetchForWriting(points + offset);
   ++opened_;
-  open_ = accepting_ = true;
+  open_ = true;
+  accepting_ = &job.targets;
   positionOwner_ = phaseOwner_ = number;
 }
 
@@ -176,16 +174,10 @@ bool StrokeWalker::lower() {
   return true;
 }
 
-bool StrokeWalker::draw() {
-  if (open_ && accepting_) {
-    Job& job = jobs_[(opened_ - 1) % kJobs];
-    if (job.targets.size() < kMostJobLines) {
-      job.targets.push_back(state_.target);
-      return true;
-    }
-  } else if (canOpen()) {
+bool StrokeWalker::drawOtherwise() {
+  if (!open_ && canOpen()) {
     open(false);
-    jobs_[(opened_ - 1) % kJobs].targets.push_back(state_.target);
+    accepting_->push_back(state_.target);
     return true;
   }
   settle();
@@ -203,7 +195,8 @@ void StrokeWalker::strokeEnds() {
 }
 
 void StrokeWalker::publish() {
-  open_ = accepting_ = false;
+  open_ = false;
+  accepting_ = nullptr;
   published_.store(opened_, std::memory_order_release);
   // A helper that went to sleep just now is woken by the next job (or this
   // thread walks the jobs itself when it settles).

@@ -68,7 +68,13 @@ class StrokeWalker {
   bool lower();
   // A line to state.target: true when the stroke's job takes it;
   // otherwise the walker has settled and the caller draws.
-  bool draw();
+  bool draw() {
+    if (accepting_ != nullptr && accepting_->size() < kMostJobLines) {
+      accepting_->push_back(state_.target);
+      return true;
+    }
+    return drawOtherwise();
+  }
   // A move ends the stroke (before the caller's endStroke) and sets the
   // position.
   void strokeEnds();
@@ -76,7 +82,7 @@ class StrokeWalker {
   // PU, LT: the pattern restarts; the open job takes no more lines.
   void phaseReset() {
     phaseOwner_ = kNone;
-    accepting_ = false;
+    accepting_ = nullptr;
   }
   // A pen change made while strokes before it are still on the way: true
   // when the walker fills in the entry's first vector once they are drawn
@@ -88,8 +94,13 @@ class StrokeWalker {
 
  private:
   static constexpr std::uint64_t kNone = ~std::uint64_t{0};
+  // A stroke longer than this is drawn directly from here on: the job would
+  // keep all its pieces besides the store's, and one stroke is one job
+  // anyway.
+  static constexpr std::size_t kMostJobLines = 4096;
   struct Job;
   struct Walked;
+  bool drawOtherwise();
   bool canOpen() const;
   void open(bool lowered);
   void publish();
@@ -119,7 +130,7 @@ class StrokeWalker {
   std::uint64_t taken_ = 0;    // jobs taken over
   std::uint64_t opened_ = 0;   // jobs opened (the open one included)
   bool open_ = false;          // job opened_ - 1 is being filled
-  bool accepting_ = false;     // ... and takes more lines
+  std::vector<Point>* accepting_ = nullptr;  // ... and takes more lines, here
   bool broken_ = false;        // a job failed: nothing more is settled
   std::uint64_t positionOwner_ = kNone;  // the job whose end is the position
   std::uint64_t phaseOwner_ = kNone;     // the job whose end is the phase

@@ -177,9 +177,15 @@ TEST(StrokeWalker, FailsWhereDirectDrawingFails) {
 }
 
 TEST(StrokeWalker, ManyPatternedStrokes) {
-  // Enough strokes to go round the jobs several times while helpers walk.
+  // Enough strokes to go round the jobs several times while helpers walk;
+  // strokes too long for one job among them.
   std::string input = "IN;SP1;";
   std::mt19937 random(3);
+  for (int s = 0; s < 3; ++s) {
+    input += "LT2;PU0,0;PD";
+    for (int p = 0; p < 5000; ++p) input += (p ? "," : "") + std::to_string(random() % 10000) + ",10";
+    input += ";";
+  }
   for (int s = 0; s < 3000; ++s) {
     if (s % 40 == 0) input += "SP" + std::to_string(s / 40 % 6 + 1) + ";";
     input += "LT" + std::to_string(s % 7) + ";PU" + std::to_string(random() % 10000) + "," +
