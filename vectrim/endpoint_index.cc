@@ -68,6 +68,9 @@ constexpr std::size_t kKeptHashCells = std::size_t{1} << 16;
 // Up to this many cells (a megabyte, the tables of some 40,000 lines) the
 // hash is taken to stay in the cache.
 constexpr std::size_t kCachedHashCells = std::size_t{1} << 17;
+// Up to this many points the lists' counts stay in the cache while they
+// are filled.
+constexpr std::size_t kPrefetchedPoints = std::size_t{1} << 17;
 
 // The first k in [lo, end) where holds(k) is false (end if none): holds is
 // true up to the answer and false from there on. `guess` (at least lo) is
@@ -381,6 +384,19 @@ void EndpointIndex::add(int position, float x1, float y1, float x2, float y2) {
   __builtin_prefetch(&hashCells_[firstCell(hashOf(p.end))]);
   ++pendingCount_;
   ++added_;
+  // Halfway through the queue a line's first cells have come in: where
+  // one holds a point that may be its key, that point's key is asked for
+  // too, which the numbering reads next (a point met again, as every
+  // joint of a chain is).
+  if (pendingCount_ > kAhead / 2) {
+    const Pending& half = pending_[(pendingFirst_ + pendingCount_ - 1 - kAhead / 2) % kAhead];
+    for (const std::uint64_t key : {half.start, half.end}) {
+      const std::uint64_t hash = hashOf(key);
+      const HashCell& c = hashCells_[firstCell(hash)];
+      if (c.point != kNone && c.fingerprint == static_cast<std::uint32_t>(hash))
+        __builtin_prefetch(&pointKeys_[static_cast<std::size_t>(c.point)]);
+    }
+  }
 }
 
 void EndpointIndex::enterOldest() {
@@ -413,7 +429,19 @@ void EndpointIndex::fillLists(PointLists& lists, const HugePageVector<int>& poin
     for (std::size_t p = 1; p <= points; ++p) lists.begin_[p] += lists.begin_[p - 1];
   }
   lists.entries_.resize(static_cast<std::size_t>(added_) + 1);
+  // On a large table the points' counts and entries lie all over memory:
+  // a point's count is asked for some lines ahead, and where its entry
+  // goes when the count has come in.
+  constexpr std::size_t kCountAhead = 32, kEntryAhead = 16;
+  const bool ahead = points > kPrefetchedPoints;
   for (std::size_t k = pointOf.size(); k-- > 0;) {
+    if (ahead && k >= kCountAhead) {
+      const int later = pointOf[k - kCountAhead];
+      if (later != kNone) __builtin_prefetch(&lists.begin_[static_cast<std::size_t>(later) + 1]);
+      const int soon = pointOf[k - kEntryAhead];
+      if (soon != kNone)
+        __builtin_prefetch(&lists.entries_[static_cast<std::size_t>(lists.begin_[static_cast<std::size_t>(soon) + 1]) - 1]);
+    }
     int point = pointOf[k];
     if (point == kNone) continue;
     int e = --lists.begin_[static_cast<std::size_t>(point) + 1];
