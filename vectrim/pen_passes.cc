@@ -11,6 +11,7 @@
 #include <optional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/failure.h"
@@ -160,9 +161,14 @@ struct OrderedGroup {
   const LineTable* lines = nullptr;
   bool solid = true;
   TravelPlan plan;
+  // The texts of the lines' end points, when made ahead of the writing.
+  std::optional<EndTexts> texts;
 };
 
-OrderedGroup prepareOrderedGroup(const LineTable& table, const std::vector<DotRecord>& passDots, std::int32_t type) {
+// `onHelper`: made on a helper thread, which also writes the end points'
+// texts for the ordering thread.
+OrderedGroup prepareOrderedGroup(const LineTable& table, const std::vector<DotRecord>& passDots, std::int32_t type,
+                                 bool onHelper) {
   OrderedGroup group;
   group.solid = type == LineTypes::kSolid;
   group.lines = &table;
@@ -182,13 +188,47 @@ OrderedGroup prepareOrderedGroup(const LineTable& table, const std::vector<DotRe
     group.lines = &items;
   }
   group.plan = planTravel(*group.lines, group.solid);
+  if (onHelper) group.texts = endTexts(*group.lines);
   return group;
 }
 
 // /O: the group in its order from where the pen is, after `heading`.
 void writeOrderedGroup(OrderedGroup& group, const std::vector<std::string>& heading, const OutputTarget& output,
                        PenTravel& travel, Console& console) {
-  writeOrderedLines(*group.lines, heading, travelOrder(group.plan, travel.at), group.solid, output, travel, console);
+  // A large group alone on the calling thread gets its texts made by a
+  // helper while it is being ordered (a tenth of the ordering's time),
+  // which reads nothing the ordering writes.
+  constexpr int kLeastLinesForHelper = 1 << 13;
+  std::thread helper;
+  bool failed = false;  // the helper's: then the writer makes the texts itself
+  if (!group.texts && group.lines->count >= kLeastLinesForHelper && helpersOfThisMachine() > 0) {
+    group.texts.emplace();
+    try {
+      helper = std::thread([&group, &failed] {
+        try {
+          *group.texts = endTexts(*group.lines);
+        } catch (...) {
+          failed = true;
+        }
+      });
+    } catch (...) {
+      group.texts.reset();
+    }
+  }
+  std::vector<OrderedLine> order;
+  try {
+    order = travelOrder(group.plan, travel.at);
+  } catch (...) {
+    if (helper.joinable()) helper.join();
+    throw;
+  }
+  if (helper.joinable()) helper.join();
+  if (failed) group.texts.reset();
+  if (group.texts) {
+    writeOrderedLines(*group.lines, heading, order, group.solid, *group.texts, output, travel, console);
+  } else {
+    writeOrderedLines(*group.lines, heading, order, group.solid, output, travel, console);
+  }
 }
 
 // /O: the pass's dots of the line types that had no lines, type by type,
@@ -521,7 +561,7 @@ int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, cons
             connected += joinPrepared(table, prepared, options, console, facts);
             facts.forget();
             announceWriting(console);
-            OrderedGroup group = prepareOrderedGroup(table, *passDots, type);
+            OrderedGroup group = prepareOrderedGroup(table, *passDots, type, false);
             writeOrderedGroup(group, heading, output, travel, console);
           } else {
             connected += joinAndWrite(table, prepared, options, facts, heading, output, console, console);
@@ -537,7 +577,7 @@ int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, cons
                 LineFacts none;
                 const int joined = joinPrepared(lines, prepared, options, jobText, none);
                 announceWriting(jobText);
-                *group = prepareOrderedGroup(lines, *passDots, type);
+                *group = prepareOrderedGroup(lines, *passDots, type, true);
                 return joined;
               },
               [&, group, heading] { writeOrderedGroup(*group, heading, output, travel, console); });
