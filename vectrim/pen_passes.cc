@@ -494,8 +494,9 @@ int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, cons
   // line types.
   bool severalTypes = false;
   for (int k = 2; k <= table.count && !perPen && !severalTypes; ++k) severalTypes = table[k].lineType != table[1].lineType;
+  const int leastLines = options.noJoining ? threads.leastLinesWritingOnly : threads.leastLines;
   std::optional<HeldPass> held;
-  if ((perPen || severalTypes) && threads.helpers > 0 && table.count >= threads.leastLines)
+  if ((perPen || severalTypes) && threads.helpers > 0 && table.count >= leastLines)
     held.emplace(table, threads.helpers, output, console);
   auto text = [&]() -> Console& { return held ? held->text() : console; };
 

@@ -42,6 +42,8 @@ struct PassThreads {
   // the lines.
   int leastLines = 1 << 14;
   int leastGroupLines = 1 << 11;
+  // With /N the helpers only write, which pays on large drawings only.
+  int leastLinesWritingOnly = 1 << 17;
   // No more threads than the processors the run may use, and at most four
   // at once.
   static PassThreads ofThisMachine();

@@ -108,7 +108,7 @@ TEST(PenPasses, HelpersGiveTheSameOutputConsoleAndTable) {
     const Drawing drawing = makeDrawing(rng, seed % 8 == 0 ? uniform(rng, 0, 5) : uniform(rng, 20, 1500));
     // Every group to a helper, or only the larger ones; a pass per pen, or
     // one pass whose groups are its line types.
-    PassThreads helpers{3, 0, seed % 3 == 0 ? 0 : 40};
+    PassThreads helpers{3, 0, seed % 3 == 0 ? 0 : 40, 0};
     const int announcedPens = seed % 4 == 1 ? 1 : 6;
     for (int m = 0; m <= 6; ++m) {
       const OptimizerOptions options = mode(m);
@@ -150,7 +150,7 @@ TEST(PenPasses, FailingOutputStopsTheConsoleWhereItWouldWithoutHelpers) {
     return console.text();
   };
   for (bool travelOrder : {false, true})
-    EXPECT_EQ(consoleOfFailure(PassThreads{3, 0, 0}, travelOrder), consoleOfFailure(PassThreads{}, travelOrder));
+    EXPECT_EQ(consoleOfFailure(PassThreads{3, 0, 0, 0}, travelOrder), consoleOfFailure(PassThreads{}, travelOrder));
 }
 
 }  // namespace
