@@ -437,6 +437,7 @@ class EndGrid {
   struct OpenEnd {
     float x, y;
     int chain;
+    int index;  // in the grid
   };
   struct OpenNear {
     double squared;
@@ -476,7 +477,6 @@ class EndGrid {
     visitAround(p, cellAt, bound);
   }
 
-
   // Makes the open lists from the grid as it stands.
   int openEndCount() const { return static_cast<int>(openEnds_.size()); }
   void listOpenEnds() {
@@ -492,11 +492,51 @@ class EndGrid {
         ++open.work;
         const Point& q = points_[at(point)];
         for (int index = firstAlive(point); index < endIndex(point); ++index) {
-          if (!taken_[at(index)]) openEnds_.push_back(OpenEnd{q.x, q.y, slots_[at(index)].end.chain});
+          if (!taken_[at(index)]) openEnds_.push_back(OpenEnd{q.x, q.y, slots_[at(index)].end.chain, index});
         }
       }
     }
     openCells_[at(cellCount)] = OpenCell{static_cast<int>(openEnds_.size()), 0};
+  }
+
+  // The kMostNear nearest ends from the place of open end `from`, as
+  // nearestOpen() finds them there, for the same work, from lists made
+  // ahead by nearAhead() (which the caller knows it made).
+  void nearestOpenAhead(int from, OpenNearList& out) {
+    const AheadNear& ahead = ahead_[at(aheadOf_[at(from)])];
+    const OpenEnd& q = openEnds_[at(from)];
+    out.size = at(ahead.size);
+    for (std::size_t k = 0; k < out.size; ++k) {
+      const OpenEnd& e = openEnds_[at(ahead.ends[k])];
+      double d = squared(q.x - static_cast<double>(e.x)) + squared(q.y - static_cast<double>(e.y));
+      if (!(d <= kInfinity)) d = kInfinity;
+      out.items[k] = OpenNear{d, ahead.ends[k]};
+    }
+    work_ += ahead.work;
+  }
+
+  // Makes the lists of nearestOpenAhead for every place of an open end:
+  // work for a thread that plans ahead of the one that orders, of which
+  // the improvement reaches only a part. Counts no work.
+  void nearAhead() {
+    const std::int64_t before = work_;
+    aheadOf_.resize(openEnds_.size());
+    ahead_.clear();
+    OpenNearList near;
+    for (std::size_t e = 0; e < openEnds_.size(); ++e) {
+      const OpenEnd& q = openEnds_[e];
+      // The ends of one point lie together.
+      if (e == 0 || !(q.x == openEnds_[e - 1].x && q.y == openEnds_[e - 1].y)) {
+        const std::int64_t start = work_;
+        nearestOpen(PlotPoint{q.x, q.y}, kMostNear, near);
+        AheadNear& ahead = ahead_.emplace_back();
+        ahead.size = static_cast<int>(near.size);
+        for (std::size_t k = 0; k < near.size; ++k) ahead.ends[k] = near.items[k].end;
+        ahead.work = static_cast<int>(work_ - start);
+      }
+      aheadOf_[e] = static_cast<int>(ahead_.size()) - 1;
+    }
+    work_ = before;
   }
 
   // Cells and points looked at by the searches so far.
@@ -914,6 +954,15 @@ class EndGrid {
   };
   WorkVector<OpenCell> openCells_;
   WorkVector<OpenEnd> openEnds_;
+  // The lists made ahead (nearAhead): by point of open ends, and for each
+  // open end its point's.
+  struct AheadNear {
+    int ends[kMostNear];
+    int size;
+    int work;
+  };
+  WorkVector<AheadNear> ahead_;
+  WorkVector<int> aheadOf_;
 };
 
 // Chains: the pass's lines cut into maximal paths through points where
@@ -1116,7 +1165,9 @@ WorkVector<OrderedLine> greedyOrder(Chains& chains, EndGrid& grid, PlotPoint sta
 // lasts: a reversal costs work by its length, and the improvement ends
 // where the gain over the last stretch of work falls below a small share
 // of an average pen-up move per unit of work.
-void improveOrder(EndGrid& grid, PlotPoint start, WorkVector<OrderedLine>& order, WorkVector<PathEnds>& path) {
+// With `ahead`, the grid has the near lists made ahead for every open end.
+void improveOrder(EndGrid& grid, const Chains& chains, bool ahead, PlotPoint start, WorkVector<OrderedLine>& order,
+                  WorkVector<PathEnds>& path) {
   const std::size_t m = order.size();
   if (m < 3) return;
   constexpr std::size_t kCandidates = 8;
@@ -1145,6 +1196,19 @@ void improveOrder(EndGrid& grid, PlotPoint start, WorkVector<OrderedLine>& order
   for (std::size_t k = 1; k < m; ++k) travel += distance(exit(k - 1), entry(k));
   const double average = travel / static_cast<double>(m);
   const double perWork = kShareOfMovePerWork * average;
+  // With the lists made ahead: by chain, the open end at its exit as it
+  // is drawn and turned round (a loop exits where it is entered).
+  WorkVector<int> exitEnd;
+  if (ahead) {
+    exitEnd.assign(2 * m, -1);
+    for (int e = 0; e < grid.openEndCount(); ++e) {
+      const ChainEnd& end = grid.end(grid.openEnd(e).index);
+      const std::size_t c = at(end.chain);
+      if (end.kind == ChainEnd::kEnd) exitEnd[2 * c] = e;
+      if (end.kind == ChainEnd::kStart) exitEnd[2 * c + 1] = e;
+      if (end.kind == ChainEnd::kLoop && end.link == chains.rotation[c]) exitEnd[2 * c] = exitEnd[2 * c + 1] = e;
+    }
+  }
   EndGrid::OpenNearList near;
   auto used = [&] { return spent + (grid.work() - searched); };
   auto left = [&] { return budget - used(); };
@@ -1165,7 +1229,12 @@ void improveOrder(EndGrid& grid, PlotPoint start, WorkVector<OrderedLine>& order
       const PlotPoint p = i == 0 ? start : exit(i - 1);
       const double into = moveCost(distance(p, entry(i)));
       if (into == 0) continue;
-      grid.nearestOpen(p, kCandidates, near);
+      // From the exit of place i - 1 the lists made ahead hold the search.
+      const int from = ahead && i > 0 ? exitEnd[2 * at(order[i - 1].slot) + order[i - 1].reversed] : -1;
+      if (from >= 0 && kCandidates == EndGrid::kMostNear && PlotPoint{grid.openEnd(from).x, grid.openEnd(from).y} == p)
+        grid.nearestOpenAhead(from, near);
+      else
+        grid.nearestOpen(p, kCandidates, near);
       // The candidate that saves most.
       double bestGain = 0;
       std::size_t bestJ = 0;
@@ -1241,6 +1310,7 @@ struct TravelPlan::State {
   std::optional<EndGrid> grid;
   std::optional<Chains> chains;
   bool reversible = true;
+  bool ahead = false;  // the improvement's near lists made ahead
   ~State() {
     ArenaInUse use(arena.get());
     chains.reset();
@@ -1253,7 +1323,7 @@ TravelPlan::~TravelPlan() = default;
 TravelPlan::TravelPlan(TravelPlan&&) noexcept = default;
 TravelPlan& TravelPlan::operator=(TravelPlan&&) noexcept = default;
 
-TravelPlan planTravel(const LineTable& table, bool reversible) {
+TravelPlan planTravel(const LineTable& table, bool reversible, bool ahead) {
   TravelPlan plan;
   if (table.count <= 0) return plan;
   plan.state_ = std::make_unique<TravelPlan::State>();
@@ -1283,7 +1353,14 @@ TravelPlan planTravel(const LineTable& table, bool reversible) {
     if (kind == ChainEnd::kNone || (!reversible && kind == ChainEnd::kEnd)) grid.take(place);
   }
   grid.settle();
-  if (reversible) grid.listOpenEnds();
+  if (reversible) {
+    grid.listOpenEnds();
+    // Beyond this the lists made ahead would cost the helpers more than
+    // the ordering thread saves (a million lines of several pens).
+    constexpr int kMostLinesAhead = 1 << 16;
+    state.ahead = ahead && table.count <= kMostLinesAhead;
+    if (state.ahead) grid.nearAhead();
+  }
   return plan;
 }
 
@@ -1299,7 +1376,7 @@ std::vector<OrderedLine> travelOrder(TravelPlan& plan, PlotPoint start) {
     // Chain numbers stand in `slot` until the chains are laid out as lines.
     WorkVector<PathEnds> path;
     WorkVector<OrderedLine> order = greedyOrder(chains, grid, start, path);
-    if (state.reversible) improveOrder(grid, start, order, path);
+    if (state.reversible) improveOrder(grid, chains, state.ahead, start, order, path);
     for (const OrderedLine& chain : order) chains.layOut(chain.slot, chain.reversed, lines);
   }
   // The plan is spent: its memory goes now.
@@ -1308,7 +1385,7 @@ std::vector<OrderedLine> travelOrder(TravelPlan& plan, PlotPoint start) {
 }
 
 std::vector<OrderedLine> travelOrder(const LineTable& table, PlotPoint start, bool reversible) {
-  TravelPlan plan = planTravel(table, reversible);
+  TravelPlan plan = planTravel(table, reversible, false);
   return travelOrder(plan, start);
 }
 int testing::improvementSearchDifferences(const LineTable& table, int places, unsigned seed) {

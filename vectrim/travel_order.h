@@ -76,10 +76,14 @@ class TravelPlan {
  private:
   struct State;
   std::unique_ptr<State> state_;
-  friend TravelPlan planTravel(const LineTable& table, bool reversible);
+  friend TravelPlan planTravel(const LineTable& table, bool reversible, bool ahead);
   friend std::vector<OrderedLine> travelOrder(TravelPlan& plan, PlotPoint start);
 };
-TravelPlan planTravel(const LineTable& table, bool reversible = true);
+// With `ahead`, for a thread that plans while another orders: the plan
+// also holds what the improvement would search for from every chain end,
+// so that the ordering thread only looks it up. (The improvement reaches a
+// part of them; where it is cut short that is work thrown away.)
+TravelPlan planTravel(const LineTable& table, bool reversible = true, bool ahead = false);
 // Spends the plan.
 std::vector<OrderedLine> travelOrder(TravelPlan& plan, PlotPoint start);
 
