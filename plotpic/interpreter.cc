@@ -22,7 +22,8 @@ class PlotReader {
  public:
   PlotReader(std::string_view input, PlotState& state, DrawingStore& store, Console& console,
              const StrokeWalkerSettings& walking)
-      : scanner_(input, ' '), state_(state), store_(store), console_(console), walking_(walking) {}
+      : scanner_(input, ' '), inputSize_(input.size()), state_(state), store_(store), console_(console),
+        walking_(walking) {}
 
   void run() {
     initialize();
@@ -254,7 +255,8 @@ class PlotReader {
     state_.target = {x, y};
     if (walker_) {
       if (walker_->draw()) return;
-    } else if (state_.lineType >= 0 && state_.lineType <= 6 && ++patternedLines_ >= walking_.startAfter) {
+    } else if (state_.lineType >= 0 && state_.lineType <= 6 && ++patternedLines_ >= walking_.startAfter &&
+               inputSize_ - scanner_.offset() >= walking_.restAtLeast) {
       startWalker();
     }
     drawTo(state_, store_, console_);
@@ -431,6 +433,7 @@ class PlotReader {
   }
 
   PlotScanner scanner_;
+  std::size_t inputSize_;
   PlotState& state_;
   DrawingStore& store_;
   Console& console_;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <exception>
 #include <limits>
 #include <new>
 
@@ -17,35 +16,22 @@ namespace {
 // Jobs on the way at once; the interpreter waits for the oldest when all
 // are. A job is one stroke, tens of lines in a typical drawing.
 constexpr std::uint64_t kJobs = 64;
-// A helper that finds no job asks again this many times before it sleeps.
-constexpr int kSpins = 4000;
+// A helper that finds no job asks again this many times (some
+// microseconds) before it sleeps: on a busy machine a spinning helper takes
+// the processor from a thread with work, perhaps the interpreter's.
+constexpr int kSpins = 500;
 
 constexpr int kNotWalked = 0;
 constexpr int kWalkedOwn = 1;      // by the thread that claimed it
 constexpr int kWalkedStandIn = 2;  // by the interpreter's thread for it
 
+// Waiting for another thread; never by giving up the processor (yielding):
+// on a busy machine the thread would wait a whole time slice for it back.
 void pause() {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_ia32_pause();
 #endif
 }
-
-// Waiting for another thread: mostly pauses, and now and then the
-// processor is offered to whatever else waits for it (on a busy machine,
-// perhaps the thread waited for).
-class Backoff {
- public:
-  void wait() {
-    if (++rounds_ % 64 == 0) {
-      std::this_thread::yield();
-    } else {
-      pause();
-    }
-  }
-
- private:
-  unsigned rounds_ = 0;
-};
 
 bool finiteBox(const Bounds& box) {
   return std::isfinite(box.minX) && std::isfinite(box.minY) && std::isfinite(box.maxX) && std::isfinite(box.maxY);
@@ -72,10 +58,7 @@ struct StrokeWalker::Job {
   bool lowered = false;
   bool endsStroke = false;
   std::vector<Point> targets;
-  // Set by the entering.
-  bool entered = false;
-  std::exception_ptr failure;
-  long vectorsAfter = 0;  // nextVector once the job is in the store
+  long vectorsAfter = 0;  // nextVector once the job is merged
   // Made by the thread that claimed it (a line of its own: the interpreter's
   // thread fills the next jobs meanwhile).
   alignas(64) Walked own;
@@ -95,8 +78,9 @@ StrokeWalkerSettings StrokeWalkerSettings::forThisRun() {
 
 StrokeWalker::StrokeWalker(PlotState& state, DrawingStore& store, Console& console,
                            const StrokeWalkerSettings& settings)
-    : state_(state), store_(store), console_(console), jobs_(new Job[kJobs]), scratch_(new PlotState),
-      standInWalk_(new Walked), helperDelay_(settings.helperDelayMicroseconds) {
+    : state_(state), store_(store), console_(console), slots_(new std::atomic<Job*>[kJobs]),
+      scratch_(new PlotState), standInWalk_(new Walked), helperDelay_(settings.helperDelayMicroseconds) {
+  for (std::uint64_t k = 0; k < kJobs; ++k) slots_[k].store(freshJob(), std::memory_order_relaxed);
   store_.vectors.takeBlocksFrom(&blocks_);
   for (unsigned i = 0; i < settings.helpers; ++i) helpers_.emplace_back([this] { help(); });
 }
@@ -109,14 +93,26 @@ StrokeWalker::~StrokeWalker() {
   store_.vectors.takeBlocksFrom(nullptr);
 }
 
-void StrokeWalker::prepareBlock() {
-  // The table grows by the blocks the jobs fill; one is kept ready.
-  if (preparing_.exchange(true, std::memory_order_acquire)) return;
-  if (blocks_.ready() == 0) blocks_.prepare();
-  preparing_.store(false, std::memory_order_release);
+// --- The interpreter's thread ------------------------------------------------
+
+StrokeWalker::Job& StrokeWalker::slot(std::uint64_t number) const {
+  return *slots_[number % kJobs].load(std::memory_order_relaxed);
 }
 
-// --- The interpreter's thread ------------------------------------------------
+StrokeWalker::Job* StrokeWalker::freshJob() {
+  std::erase_if(retired_, [this](const Retired& r) {
+    if (r.job->released.load(std::memory_order_acquire) < r.releasedAt) return false;
+    spare_.push_back(r.job);
+    return true;
+  });
+  if (!spare_.empty()) {
+    Job* job = spare_.back();
+    spare_.pop_back();
+    return job;
+  }
+  jobObjects_.push_back(std::make_unique<Job>());
+  return jobObjects_.back().get();
+}
 
 bool StrokeWalker::canOpen() const {
   // A pattern of length 0 fails in the direct drawing; a window, polygon
@@ -130,19 +126,23 @@ bool StrokeWalker::canOpen() const {
 
 void StrokeWalker::open(bool lowered) {
   const std::uint64_t number = opened_;
-  Backoff backoff;
-  while (number - taken_ >= kJobs) {
-    takeEntered();
-    if (number - taken_ < kJobs) break;
+  while (number - merged_ >= kJobs) {
+    mergeWalked();
+    if (number - merged_ < kJobs) break;
     if (!walkOne(*scratch_) && !standIn()) {
-      prepareBlock();
-      backoff.wait();
+      // The table grows by the blocks the jobs fill: one is kept ready.
+      if (blocks_.ready() == 0) blocks_.prepare();
+      pause();
     }
   }
-  Job& job = jobs_[number % kJobs];
-  // The job before in this slot may have been walked for its claimer by
-  // this thread; the claimer may still be walking it.
-  while (number >= kJobs && job.released.load(std::memory_order_acquire) < number - kJobs + 1) backoff.wait();
+  Job* previous = &slot(number);
+  if (number >= kJobs && previous->released.load(std::memory_order_acquire) < number - kJobs + 1) {
+    // The slot's last job was walked here for its claimer, who is still
+    // at it: it keeps that object.
+    retired_.push_back(Retired{previous, number - kJobs + 1});
+    slots_[number % kJobs].store(freshJob(), std::memory_order_relaxed);
+  }
+  Job& job = slot(number);
   job.start = state_.position;
   job.phase = state_.patternPhase;
   job.lineType = state_.lineType;
@@ -150,12 +150,10 @@ void StrokeWalker::open(bool lowered) {
   job.lowered = lowered;
   job.endsStroke = false;
   job.targets.clear();
-  job.entered = false;
-  job.failure = nullptr;
   job.walked.store(kNotWalked, std::memory_order_relaxed);
   // The next job's points go where a helper last read them: their lines
   // are claimed back while this job is read.
-  const Job& next = jobs_[(number + 1) % kJobs];
+  const Job& next = slot(number + 1);
   const char* points = reinterpret_cast<const char*>(next.targets.data());
   std::size_t bytes = next.targets.capacity() * sizeof(Point);
   for (std::size_t offset = 0; offset < bytes; offset += 64) prefetchForWriting(points + offset);
@@ -190,7 +188,7 @@ void StrokeWalker::strokeEnds() {
     if (!state_.strokeDots.empty()) settle();
     return;
   }
-  jobs_[(opened_ - 1) % kJobs].endsStroke = true;
+  slot(opened_ - 1).endsStroke = true;
   publish();
 }
 
@@ -198,46 +196,45 @@ void StrokeWalker::publish() {
   open_ = false;
   accepting_ = nullptr;
   published_.store(opened_, std::memory_order_release);
-  // A helper that went to sleep just now is woken by the next job (or this
-  // thread walks the jobs itself when it settles).
-  if (sleepers_.load(std::memory_order_relaxed) != 0) {
+  // A sleeping helper is woken when jobs wait for one (a helper that went
+  // to sleep just now is woken by a later job, or this thread walks the
+  // jobs itself when it waits).
+  if (sleepers_.load(std::memory_order_relaxed) != 0 &&
+      opened_ - claimed_.load(std::memory_order_relaxed) >= 2) {
     wake_.fetch_add(1);
-    wake_.notify_all();
+    wake_.notify_one();
   }
-  if (opened_ - taken_ >= kJobs / 2) takeEntered();
+  // The jobs walked meanwhile are merged a few at a time.
+  if (opened_ - merged_ >= 4) mergeWalked();
 }
 
 void StrokeWalker::settle() {
   if (broken_) return;
   if (open_) publish();
-  Backoff backoff;
-  while (taken_ < opened_) {
-    takeEntered();
-    if (taken_ == opened_) break;
-    if (!walkOne(*scratch_) && !standIn()) backoff.wait();
+  while (merged_ < opened_) {
+    mergeWalked();
+    if (merged_ == opened_) break;
+    if (!walkOne(*scratch_) && !standIn()) pause();
   }
 }
 
-void StrokeWalker::takeEntered() {
-  const std::uint64_t entered = entered_.load(std::memory_order_acquire);
-  while (taken_ < entered && !broken_) takeOver(jobs_[taken_ % kJobs], taken_);
+void StrokeWalker::mergeWalked() {
+  // (The open job is never published, so never walked.)
+  while (merged_ < opened_ && !broken_ &&
+         slot(merged_).walked.load(std::memory_order_acquire) != kNotWalked) {
+    merge(slot(merged_), merged_);
+  }
 }
 
-void StrokeWalker::takeOver(Job& job, std::uint64_t number) {
-  ++taken_;
+void StrokeWalker::merge(Job& job, std::uint64_t number) {
+  ++merged_;
   if (standingIn_ && standInJob_ == number) standingIn_ = false;
   try {
-    if (job.failure) std::rethrow_exception(job.failure);
-    if (!job.entered) {
-      // Left to this thread: entered here, or drawn again directly.
-      if (fits(job)) {
-        append(job);
-        takeEnd(job, number);
-      } else {
-        drawDirectly(job, number);
-      }
-    } else {
+    if (fits(job)) {
+      append(job);
       takeEnd(job, number);
+    } else {
+      drawDirectly(job, number);
     }
   } catch (...) {
     broken_ = true;
@@ -267,7 +264,7 @@ void StrokeWalker::takeEnd(Job& job, std::uint64_t number) {
 }
 
 bool StrokeWalker::numberLater(long entry) {
-  if (taken_ == opened_) return false;
+  if (merged_ == opened_) return false;
   penChanges_.push_back(PendingPenChange{opened_ - 1, entry});
   return true;
 }
@@ -323,8 +320,8 @@ class StrokeRun {
     scratch.nextVector = 0;
     scratch.zeroLengthCount = 0;
     walked.out.clear();
-    // The points come from the interpreter's thread, the pieces' room was
-    // last read by the thread that entered a job before: both are asked
+    // The points come from the interpreter's thread, and the pieces' room
+    // was last read there (merging the slot's job before): both are asked
     // for at once instead of line by line.
     const char* points = reinterpret_cast<const char*>(job.targets.data());
     for (std::size_t offset = 0; offset < job.targets.size() * sizeof(Point); offset += 64) {
@@ -405,11 +402,13 @@ void walkTwo(const Job& a, Walked& walkedA, PlotState& scratchA, const Job& b, W
 bool StrokeWalker::walkTwo(PlotState& scratch, PlotState& second) {
   std::uint64_t claim = claimed_.load(std::memory_order_relaxed);
   if (claim + 2 > published_.load(std::memory_order_acquire)) return walkOne(scratch);
+  // The objects are read before the claim: once claimed, a job may be
+  // walked for its claimer, merged and its slot given another object.
+  Job& a = *slots_[claim % kJobs].load(std::memory_order_acquire);
+  Job& b = *slots_[(claim + 1) % kJobs].load(std::memory_order_acquire);
   if (!claimed_.compare_exchange_weak(claim, claim + 2, std::memory_order_acquire, std::memory_order_relaxed)) {
     return true;
   }
-  Job& a = jobs_[claim % kJobs];
-  Job& b = jobs_[(claim + 1) % kJobs];
   if (helperDelay_ != 0) std::this_thread::sleep_for(std::chrono::microseconds(helperDelay_));
   plotpic::walkTwo(a, a.own, scratch, b, b.own, second);
   int expected = kNotWalked;
@@ -418,17 +417,16 @@ bool StrokeWalker::walkTwo(PlotState& scratch, PlotState& second) {
   expected = kNotWalked;
   b.walked.compare_exchange_strong(expected, kWalkedOwn, std::memory_order_seq_cst);
   b.released.store(claim + 2, std::memory_order_release);
-  enterReady();
   return true;
 }
 
 bool StrokeWalker::walkOne(PlotState& scratch) {
   std::uint64_t claim = claimed_.load(std::memory_order_relaxed);
   if (claim >= published_.load(std::memory_order_acquire)) return false;
+  Job& job = *slots_[claim % kJobs].load(std::memory_order_acquire);  // (before the claim, as above)
   if (!claimed_.compare_exchange_weak(claim, claim + 1, std::memory_order_acquire, std::memory_order_relaxed)) {
     return true;
   }
-  Job& job = jobs_[claim % kJobs];
   if (helperDelay_ != 0 && &scratch != scratch_.get()) {
     std::this_thread::sleep_for(std::chrono::microseconds(helperDelay_));
   }
@@ -436,18 +434,17 @@ bool StrokeWalker::walkOne(PlotState& scratch) {
   int expected = kNotWalked;
   job.walked.compare_exchange_strong(expected, kWalkedOwn, std::memory_order_seq_cst);
   job.released.store(claim + 1, std::memory_order_release);
-  enterReady();
   return true;
 }
 
 bool StrokeWalker::standIn() {
-  // The job next to enter, claimed by a helper that has not walked it
+  // The job next to merge, claimed by a helper that has not walked it
   // (perhaps not running at all), is walked here as well; the first walk
   // to finish counts (both make the same).
   if (standingIn_) return false;
-  const std::uint64_t number = entered_.load(std::memory_order_acquire);
+  const std::uint64_t number = merged_;
   if (number >= claimed_.load(std::memory_order_acquire)) return false;
-  Job& job = jobs_[number % kJobs];
+  Job& job = slot(number);
   if (job.walked.load(std::memory_order_acquire) != kNotWalked) return false;
   walk(job, *standInWalk_, *scratch_);
   int expected = kNotWalked;
@@ -455,55 +452,11 @@ bool StrokeWalker::standIn() {
     standingIn_ = true;
     standInJob_ = number;
   }
-  enterReady();
   return true;
 }
 
 StrokeWalker::Walked& StrokeWalker::resultOf(Job& job) {
   return job.walked.load(std::memory_order_acquire) == kWalkedStandIn ? *standInWalk_ : job.own;
-}
-
-void StrokeWalker::enterReady() {
-  for (;;) {
-    if (enterLock_.exchange(true, std::memory_order_seq_cst)) return;  // the holder enters them
-    std::uint64_t next = entered_.load(std::memory_order_relaxed);
-    while (next < published_.load(std::memory_order_acquire) &&
-           jobs_[next % kJobs].walked.load(std::memory_order_acquire) != kNotWalked) {
-      enter(jobs_[next % kJobs]);
-      entered_.store(++next, std::memory_order_release);
-    }
-    enterLock_.store(false, std::memory_order_seq_cst);
-    // A job walked while the lock was held, by a thread that found it
-    // taken, is entered by this thread.
-    if (!(next < published_.load(std::memory_order_acquire) &&
-          jobs_[next % kJobs].walked.load(std::memory_order_seq_cst) != kNotWalked)) {
-      return;
-    }
-  }
-}
-
-void StrokeWalker::enter(Job& job) {
-  if (stopped_) return;
-  // The pieces were made on another processor, most likely: all their
-  // lines are asked for at once, not one after the other.
-  const PieceStore& out = resultOf(job).out;
-  const char* points = reinterpret_cast<const char*>(out.points.data());
-  for (std::size_t offset = 0; offset < out.points.size() * sizeof(Point); offset += 64) {
-    __builtin_prefetch(points + offset);
-  }
-  store_.vectors.prefetchRoom(out.points.size());
-  if (!fits(job)) {
-    stopped_ = true;
-    return;
-  }
-  try {
-    append(job);
-  } catch (...) {
-    job.failure = std::current_exception();
-    stopped_ = true;
-    return;
-  }
-  job.entered = true;
 }
 
 bool StrokeWalker::fits(Job& job) {
@@ -516,11 +469,15 @@ bool StrokeWalker::fits(Job& job) {
 }
 
 void StrokeWalker::append(Job& job) {
-  // The store, nextVector, zeroLengthCount and the console belong to the
-  // entering (under its lock, or on the interpreter's thread once it has
-  // stopped) until the interpreter's thread settles.
   const Walked& walked = resultOf(job);
   const PieceStore& out = walked.out;
+  // The points were made on another processor, most likely: all their
+  // lines are asked for at once, not one after the other.
+  const char* points = reinterpret_cast<const char*>(out.points.data());
+  for (std::size_t offset = 0; offset < out.points.size() * sizeof(Point); offset += 64) {
+    __builtin_prefetch(points + offset);
+  }
+  store_.vectors.prefetchRoom(out.points.size());
   bool whole = true;
   try {
     store_.vectors.appendChains(out.points.data(), out.points.size(), out.starts.data(), out.count);
@@ -558,15 +515,13 @@ void StrokeWalker::append(Job& job) {
 void StrokeWalker::help() {
   PlotState scratch, second;
   int idle = 0;
-  Backoff backoff;
   while (!stopping_.load(std::memory_order_relaxed)) {
     if (walkTwo(scratch, second)) {
       idle = 0;
       continue;
     }
     if (++idle < kSpins) {
-      if (idle == 1) prepareBlock();
-      backoff.wait();
+      pause();
       continue;
     }
     std::uint32_t wake = wake_.load(std::memory_order_seq_cst);

@@ -9,20 +9,19 @@
 // phase to the walker (lower, draw) instead of drawing it, and tells it of
 // every move (strokeEnds, positionSet) and pattern restart (phaseReset). A
 // job holds the stroke's points; a helper walks it into a PieceStore with
-// the drawing code itself. Walked jobs enter the drawing store strictly in
-// reading order, each by the thread that walked it or by the one that
-// entered the job before it (whoever holds the store's turn): the same
-// vectors, numbers, box, progress dots and counts as drawing directly. The
-// interpreter's thread then takes over each job's end (position, phase,
-// stroke dots). A job that might reach the store's limit, or whose box
-// could not be merged exactly, stops the entering: from there on the
-// interpreter's thread merges the jobs itself, drawing such a job again
-// directly, so that a failure comes where it would have come. Before
-// anything else touches the store, the console or the walked state, settle
-// waits for every job.
+// the drawing code itself. The interpreter's thread alone merges the walked
+// jobs into the drawing store, strictly in reading order, as if it had
+// drawn them there: the same vectors, numbers, box, progress dots, counts
+// and stroke dots. A job that might reach the store's limit, or whose box
+// could not be merged exactly, is drawn again directly, so that a failure
+// comes where it would have come. Before anything else touches the store or
+// the walked state, settle merges every job. Waiting for a job that a
+// helper has claimed but not finished (on a busy machine the helper may be
+// off its processor for milliseconds), the interpreter's thread walks it
+// as well, and the first walk to finish counts.
 //
 // What a job makes depends only on its points, never on which thread walks
-// or enters it, so the output never depends on timing.
+// it, so the output never depends on timing.
 #pragma once
 
 #include <atomic>
@@ -40,8 +39,11 @@ namespace hpgl::plotpic {
 
 struct StrokeWalkerSettings {
   // The walker starts once this many patterned lines were drawn directly:
-  // a small drawing never pays for the threads.
-  long startAfter = 4096;
+  // a drawing too small to gain from the threads (their start and end, on
+  // a busy machine a good part of a millisecond) never pays for them.
+  long startAfter = 16384;
+  // ... and only while this many bytes of the input are still to be read.
+  std::size_t restAtLeast = 256 * 1024;
   // Helper threads; with none, the interpreter's thread walks the jobs
   // itself when it settles (the tests' way of forcing the path).
   unsigned helpers = 0;
@@ -55,8 +57,8 @@ struct StrokeWalkerSettings {
 
 class StrokeWalker {
  public:
-  // The interpreter's state, store and console; the walker uses them only
-  // for jobs, in reading order.
+  // The interpreter's state, store and console (only the interpreter's
+  // thread touches them).
   StrokeWalker(PlotState& state, DrawingStore& store, Console& console, const StrokeWalkerSettings& settings);
   // Stops the helpers; jobs not settled are dropped.
   ~StrokeWalker();
@@ -104,30 +106,40 @@ class StrokeWalker {
   bool canOpen() const;
   void open(bool lowered);
   void publish();
-  // Takes over the jobs entered so far (and merges those left to it).
-  void takeEntered();
-  void takeOver(Job& job, std::uint64_t number);
+  // Merges the jobs walked so far, in order.
+  void mergeWalked();
+  void merge(Job& job, std::uint64_t number);
   void takeEnd(Job& job, std::uint64_t number);
   bool fits(Job& job);
   Walked& resultOf(Job& job);
   void append(Job& job);
   void drawDirectly(Job& job, std::uint64_t number);
-  // Walks the next unclaimed job, if any, and enters what is ready.
+  // Walks the next unclaimed job, if any.
   bool walkOne(PlotState& scratch);
   // A helper's: the next two jobs in turns, or one.
   bool walkTwo(PlotState& scratch, PlotState& second);
-  // The interpreter's thread's walk of a job that holds up the entering.
+  // The interpreter's thread's walk of the job it waits for.
   bool standIn();
-  void enterReady();
-  void enter(Job& job);
   void help();
 
   PlotState& state_;
   DrawingStore& store_;
   Console& console_;
-  std::unique_ptr<Job[]> jobs_;
+  // Job n is in slot n % kJobs. A slot whose job was walked here for its
+  // claimer, who is not done with it yet, gets another Job object (the
+  // claimer keeps the old one until it is).
+  std::unique_ptr<std::atomic<Job*>[]> slots_;
+  std::vector<std::unique_ptr<Job>> jobObjects_;  // all of them
+  struct Retired {
+    Job* job;
+    std::uint64_t releasedAt;  // its `released` when the claimer is done
+  };
+  std::vector<Retired> retired_;
+  std::vector<Job*> spare_;
+  Job& slot(std::uint64_t number) const;
+  Job* freshJob();
   // The interpreter's thread's.
-  std::uint64_t taken_ = 0;    // jobs taken over
+  std::uint64_t merged_ = 0;   // jobs merged
   std::uint64_t opened_ = 0;   // jobs opened (the open one included)
   bool open_ = false;          // job opened_ - 1 is being filled
   std::vector<Point>* accepting_ = nullptr;  // ... and takes more lines, here
@@ -135,7 +147,7 @@ class StrokeWalker {
   std::uint64_t positionOwner_ = kNone;  // the job whose end is the position
   std::uint64_t phaseOwner_ = kNone;     // the job whose end is the phase
   std::unique_ptr<PlotState> scratch_;   // for walking on this thread
-  std::unique_ptr<Walked> standInWalk_;  // of job standInJob_ until taken over
+  std::unique_ptr<Walked> standInWalk_;  // of job standInJob_ until merged
   bool standingIn_ = false;
   std::uint64_t standInJob_ = 0;
   struct PendingPenChange {
@@ -144,21 +156,15 @@ class StrokeWalker {
   };
   std::vector<PendingPenChange> penChanges_;  // in order, from penChangeHead_ on
   std::size_t penChangeHead_ = 0;
-  // The entering's, under enterLock_.
-  bool stopped_ = false;  // a job was left to the interpreter's thread
   // Shared, on cache lines of their own.
   alignas(64) std::atomic<std::uint64_t> published_{0};
   alignas(64) std::atomic<std::uint64_t> claimed_{0};
-  alignas(64) std::atomic<std::uint64_t> entered_{0};
-  alignas(64) std::atomic<bool> enterLock_{false};
   alignas(64) std::atomic<std::uint32_t> wake_{0};
   std::atomic<std::uint32_t> sleepers_{0};
   std::atomic<bool> stopping_{false};
   unsigned helperDelay_;  // microseconds
-  // Table blocks made ready by waiting threads; one at a time.
+  // Table blocks made ready while the interpreter's thread waits.
   BlockPool blocks_;
-  std::atomic<bool> preparing_{false};
-  void prepareBlock();
   std::vector<std::thread> helpers_;
 };
 

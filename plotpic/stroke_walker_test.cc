@@ -26,7 +26,14 @@ struct Reading {
   int failure = 0;
 };
 
-constexpr StrokeWalkerSettings kDirect{std::numeric_limits<long>::max(), 0, 0};
+constexpr StrokeWalkerSettings kDirect{.startAfter = std::numeric_limits<long>::max()};
+
+// The walker from the first line on, with `helpers` helpers that each wait
+// `delay` microseconds after claiming a job (so that the reader stands in).
+StrokeWalkerSettings forced(unsigned helpers, unsigned delay = 0) {
+  return StrokeWalkerSettings{
+      .startAfter = 0, .restAtLeast = 0, .helpers = helpers, .helperDelayMicroseconds = delay};
+}
 
 void read(Reading& r, const std::string& input, const StrokeWalkerSettings& walking, std::size_t maxVectors) {
   r.store.maxVectors = maxVectors;
@@ -149,8 +156,7 @@ TEST(StrokeWalker, DrawsWhatDirectDrawingDraws) {
     read(direct, input, kDirect, DrawingStore::kMaxVectors);
     // The reader alone; with helpers; with helpers that keep the reader
     // standing in for them.
-    for (StrokeWalkerSettings walking : {StrokeWalkerSettings{0, 0, 0}, StrokeWalkerSettings{0, 2, 0},
-                                         StrokeWalkerSettings{0, 2, 50}}) {
+    for (StrokeWalkerSettings walking : {forced(0), forced(2), forced(2, 50)}) {
       Reading walked;
       read(walked, input, walking, DrawingStore::kMaxVectors);
       expectSame(direct, walked, input);
@@ -170,7 +176,7 @@ TEST(StrokeWalker, FailsWhereDirectDrawingFails) {
     for (std::size_t limit : {std::size_t{3}, stored / 3, stored / 2 + 1, stored}) {
       Reading direct, walked;
       read(direct, input, kDirect, limit);
-      read(walked, input, StrokeWalkerSettings{0, 2, static_cast<unsigned>(round % 2 * 50)}, limit);
+      read(walked, input, forced(2, static_cast<unsigned>(round % 2 * 50)), limit);
       expectSame(direct, walked, input);
     }
   }
@@ -197,8 +203,7 @@ TEST(StrokeWalker, ManyPatternedStrokes) {
   }
   Reading direct;
   read(direct, input, kDirect, DrawingStore::kMaxVectors);
-  for (StrokeWalkerSettings walking : {StrokeWalkerSettings{0, 1, 0}, StrokeWalkerSettings{0, 3, 0},
-                                       StrokeWalkerSettings{0, 3, 20}}) {
+  for (StrokeWalkerSettings walking : {forced(1), forced(3), forced(3, 20)}) {
     Reading walked;
     read(walked, input, walking, DrawingStore::kMaxVectors);
     expectSame(direct, walked, "(3000 strokes)");
