@@ -11,7 +11,6 @@
 #include <optional>
 #include <limits>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/failure.h"
@@ -195,35 +194,7 @@ OrderedGroup prepareOrderedGroup(const LineTable& table, const std::vector<DotRe
 // /O: the group in its order from where the pen is, after `heading`.
 void writeOrderedGroup(OrderedGroup& group, const std::vector<std::string>& heading, const OutputTarget& output,
                        PenTravel& travel, Console& console) {
-  // A large group alone on the calling thread gets its texts made by a
-  // helper while it is being ordered (a tenth of the ordering's time),
-  // which reads nothing the ordering writes.
-  constexpr int kLeastLinesForHelper = 1 << 13;
-  std::thread helper;
-  bool failed = false;  // the helper's: then the writer makes the texts itself
-  if (!group.texts && group.lines->count >= kLeastLinesForHelper && helpersOfThisMachine() > 0) {
-    group.texts.emplace();
-    try {
-      helper = std::thread([&group, &failed] {
-        try {
-          *group.texts = endTexts(*group.lines);
-        } catch (...) {
-          failed = true;
-        }
-      });
-    } catch (...) {
-      group.texts.reset();
-    }
-  }
-  std::vector<OrderedLine> order;
-  try {
-    order = travelOrder(group.plan, travel.at);
-  } catch (...) {
-    if (helper.joinable()) helper.join();
-    throw;
-  }
-  if (helper.joinable()) helper.join();
-  if (failed) group.texts.reset();
+  const std::vector<OrderedLine> order = travelOrder(group.plan, travel.at);
   if (group.texts) {
     writeOrderedLines(*group.lines, heading, order, group.solid, *group.texts, output, travel, console);
   } else {
