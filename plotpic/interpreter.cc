@@ -120,7 +120,10 @@ class PlotReader {
         break;
       case mnemonic("LT"):
         lineTypeCommand(scanner_, state_);
-        if (walker_) walker_->phaseReset();
+        if (walker_) {
+          walker_->phaseReset();
+          if (state_.lineType < 0) walker_->settle();
+        }
         break;
       case mnemonic("PM"):
         polygonMode();
@@ -253,14 +256,20 @@ class PlotReader {
   }
   void drawLineTo(double x, double y) {
     state_.target = {x, y};
-    if (walker_) {
-      if (walker_->draw()) return;
-    } else if (state_.lineType >= 0 && state_.lineType <= 6 && ++patternedLines_ >= walking_.startAfter &&
-               inputSize_ - scanner_.offset() >= walking_.restAtLeast) {
-      startWalker();
-    }
+    if (state_.lineType >= 0 && walkedApart()) return;
     drawTo(state_, store_, console_);
     drawSymbol(x, y);
+  }
+
+  // A patterned line: true when the walker takes it. Out of line, so that
+  // solid lines keep the short way (the walker has nothing on the way
+  // while the line type is solid: LT settles it).
+  [[gnu::noinline]] bool walkedApart() {
+    if (walker_) return walker_->draw();
+    if (++patternedLines_ >= walking_.startAfter && inputSize_ - scanner_.offset() >= walking_.restAtLeast) {
+      startWalker();
+    }
+    return false;
   }
 
   // From here on patterned strokes go to the walker (the line at hand is
