@@ -369,6 +369,35 @@ class EndGrid {
     return best;
   }
 
+  // Whether nearAhead() made its lists: the greedy step reads them too.
+  bool hasAhead() const { return !openEnds_.empty() && aheadOf_.size() == openEnds_.size(); }
+  // The open ends by index (-1 for the others), for nearestAheadFrom().
+  void openPlaces(WorkVector<int>& out) const {
+    out.assign(slots_.size(), -1);
+    for (std::size_t e = 0; e < openEnds_.size(); ++e) out[at(openEnds_[e].index)] = static_cast<int>(e);
+  }
+  void prefetchAhead(int from) const { __builtin_prefetch(&ahead_[at(aheadOf_[at(from)])]); }
+  // The item not taken nearest to p, the place of open end `from`, by the
+  // lists made ahead; -1 when they cannot tell. A list holds the ends
+  // nearest to p among those of its cell and the eight around it, nearest
+  // first and in index order among equals: its first end not taken is the
+  // one nearest() finds when no end beyond the nine cells can be nearer.
+  int nearestAheadFrom(int from, PlotPoint p) {
+    const AheadNear& ahead = ahead_[at(aheadOf_[at(from)])];
+    for (int k = 0; k < ahead.size; ++k) {
+      const OpenEnd& e = openEnds_[at(ahead.ends[k])];
+      if (taken_[at(e.index)]) continue;
+      double d = squared(p.x - static_cast<double>(e.x)) + squared(p.y - static_cast<double>(e.y));
+      if (!(d <= kInfinity)) d = kInfinity;
+      const double px = std::clamp(p.x, x0_, x1_), py = std::clamp(p.y, y0_, y1_);
+      const bool known = known_.valid && p == known_.at;
+      const int cx = known ? known_.column : columnOf(px), cy = known ? known_.row : rowOf(py);
+      const double beyond = beyondAround(px, py, cx, cy);
+      return beyond == kInfinity || beyond > d ? e.index : -1;
+    }
+    return -1;
+  }
+
   // The same by looking at every point: the slow form, for the tests.
   int nearestOfAll(PlotPoint p) const {
     int best = -1;
@@ -1116,8 +1145,16 @@ WorkVector<OrderedLine> greedyOrder(Chains& chains, EndGrid& grid, PlotPoint sta
     return grid.aliveAt(farPoint) > own;
   };
   auto leadsOn = [&](int index) { return grid.end(index).mayLeadOn && leadsOnNow(index); };
+  // Where the plan made the improvement's lists of nearest ends, the step
+  // from the pen's point reads the list of the end it stands on, and
+  // searches only where the list cannot tell.
+  const bool ahead = !lookAtAll && grid.hasAhead();
+  WorkVector<int> openPlace;
+  if (ahead) grid.openPlaces(openPlace);
+  int penAt = -1;  // the open end the pen stands on, after the first step
   for (int k = 0; k < m; ++k) {
-    int index = lookAtAll ? grid.nearestOfAll(pen) : grid.nearest(pen);
+    int index = penAt >= 0 ? grid.nearestAheadFrom(penAt, pen) : -1;
+    if (index < 0) index = lookAtAll ? grid.nearestOfAll(pen) : grid.nearest(pen);
     // Only another end at the point can be taken instead.
     if (grid.end(index).kind != ChainEnd::kLoop && grid.aliveAt(grid.pointAt(index)) > 1 && !leadsOn(index)) {
       // A few candidates are enough: where many chains meet (a fan of
@@ -1140,6 +1177,10 @@ WorkVector<OrderedLine> greedyOrder(Chains& chains, EndGrid& grid, PlotPoint sta
     const ChainEnd end = grid.end(index);
     // The next search's cells, and the far end's point, come in while the
     // ends are taken.
+    if (ahead) {
+      penAt = openPlace[at(end.kind == ChainEnd::kLoop ? index : end.link)];
+      if (penAt >= 0) grid.prefetchAhead(penAt);
+    }
     grid.prefetchAround(PlotPoint{end.exitX, end.exitY}, end.exitPoint);
     const PlotPoint entry = grid.location(index);
     if (end.kind == ChainEnd::kLoop) {
@@ -1441,8 +1482,10 @@ int testing::improvementSearchDifferences(const LineTable& table, int places, un
 
 int testing::greedySearchDifferences(const LineTable& table, PlotPoint start, bool reversible) {
   if (table.count <= 0) return 0;
-  WorkVector<OrderedLine> orders[2];
-  for (int lookAtAll = 0; lookAtAll < 2; ++lookAtAll) {
+  // By looking at every end, by the grid's searches, and (reversible) by
+  // the lists made ahead with the grid's searches where they tell nothing.
+  WorkVector<OrderedLine> orders[3];
+  for (int way = 0; way < (reversible ? 3 : 2); ++way) {
     EndGrid grid(table);
     Chains chains = findChains(table, grid, !reversible);
     enterChainEnds(chains, grid);
@@ -1451,12 +1494,19 @@ int testing::greedySearchDifferences(const LineTable& table, PlotPoint start, bo
       if (kind == ChainEnd::kNone || (!reversible && kind == ChainEnd::kEnd)) grid.take(place);
     }
     grid.settle();
+    if (way == 2) {
+      grid.listOpenEnds();
+      grid.nearAhead();
+    }
     WorkVector<PathEnds> path;
-    orders[lookAtAll] = greedyOrder(chains, grid, start, path, lookAtAll != 0);
+    orders[way] = greedyOrder(chains, grid, start, path, way == 0);
   }
-  int differences = orders[0].size() == orders[1].size() ? 0 : 1;
-  for (std::size_t k = 0; k < std::min(orders[0].size(), orders[1].size()); ++k) {
-    differences += orders[0][k].slot != orders[1][k].slot || orders[0][k].reversed != orders[1][k].reversed;
+  int differences = 0;
+  for (int way = 1; way < (reversible ? 3 : 2); ++way) {
+    differences += orders[0].size() == orders[way].size() ? 0 : 1;
+    for (std::size_t k = 0; k < std::min(orders[0].size(), orders[way].size()); ++k) {
+      differences += orders[0][k].slot != orders[way][k].slot || orders[0][k].reversed != orders[way][k].reversed;
+    }
   }
   return differences;
 }

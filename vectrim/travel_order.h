@@ -95,7 +95,8 @@ namespace testing {
 // returns at how many of them the two differ in the ends found (their
 // order, distances, chains and places) or in the work counted.
 int improvementSearchDifferences(const LineTable& table, int places, unsigned seed);
-// The greedy step finds the nearest chain end by the grid's searches. For
+// The greedy step finds the nearest chain end by the grid's searches (and
+// by the lists made ahead, where the plan has them). For
 // lines 1..count made ready as travelOrder does, returns at how many
 // places the greedy order from `start` (before the improvement) differs
 // from the one made by looking at every end for each step.
