@@ -433,20 +433,24 @@ void EndpointIndex::fillLists(PointLists& lists, const HugePageVector<int>& poin
   // a point's count is asked for some lines ahead, and where its entry
   // goes when the count has come in.
   constexpr std::size_t kCountAhead = 32, kEntryAhead = 16;
-  const bool ahead = points > kPrefetchedPoints;
-  for (std::size_t k = pointOf.size(); k-- > 0;) {
-    if (ahead && k >= kCountAhead) {
-      const int later = pointOf[k - kCountAhead];
+  auto enter = [&](std::size_t k) {
+    const int point = pointOf[k];
+    if (point == kNone) return;
+    const int e = --lists.begin_[static_cast<std::size_t>(point) + 1];
+    lists.entries_[static_cast<std::size_t>(e)] = PointLists::Entry{first_ + static_cast<int>(k), e, farOf[k]};
+  };
+  std::size_t left = pointOf.size();
+  if (points > kPrefetchedPoints) {
+    for (; left > kCountAhead; --left) {
+      const int later = pointOf[left - 1 - kCountAhead];
       if (later != kNone) __builtin_prefetch(&lists.begin_[static_cast<std::size_t>(later) + 1]);
-      const int soon = pointOf[k - kEntryAhead];
+      const int soon = pointOf[left - 1 - kEntryAhead];
       if (soon != kNone)
         __builtin_prefetch(&lists.entries_[static_cast<std::size_t>(lists.begin_[static_cast<std::size_t>(soon) + 1]) - 1]);
+      enter(left - 1);
     }
-    int point = pointOf[k];
-    if (point == kNone) continue;
-    int e = --lists.begin_[static_cast<std::size_t>(point) + 1];
-    lists.entries_[static_cast<std::size_t>(e)] = PointLists::Entry{first_ + static_cast<int>(k), e, farOf[k]};
   }
+  for (; left > 0; --left) enter(left - 1);
   // Entry p + 1 has come down to the start of list p.
   for (std::size_t p = 0; p < points; ++p) lists.begin_[p] = lists.begin_[p + 1];
   lists.begin_[points] = added_;
