@@ -160,14 +160,9 @@ struct OrderedGroup {
   const LineTable* lines = nullptr;
   bool solid = true;
   TravelPlan plan;
-  // The texts of the lines' end points, when made ahead of the writing.
-  std::optional<EndTexts> texts;
 };
 
-// `onHelper`: made on a helper thread, which also writes the end points'
-// texts for the ordering thread.
-OrderedGroup prepareOrderedGroup(const LineTable& table, const std::vector<DotRecord>& passDots, std::int32_t type,
-                                 bool onHelper) {
+OrderedGroup prepareOrderedGroup(const LineTable& table, const std::vector<DotRecord>& passDots, std::int32_t type) {
   OrderedGroup group;
   group.solid = type == LineTypes::kSolid;
   group.lines = &table;
@@ -187,19 +182,13 @@ OrderedGroup prepareOrderedGroup(const LineTable& table, const std::vector<DotRe
     group.lines = &items;
   }
   group.plan = planTravel(*group.lines, group.solid);
-  if (onHelper) group.texts = endTexts(*group.lines);
   return group;
 }
 
 // /O: the group in its order from where the pen is, after `heading`.
 void writeOrderedGroup(OrderedGroup& group, const std::vector<std::string>& heading, const OutputTarget& output,
                        PenTravel& travel, Console& console) {
-  const std::vector<OrderedLine> order = travelOrder(group.plan, travel.at);
-  if (group.texts) {
-    writeOrderedLines(*group.lines, heading, order, group.solid, *group.texts, output, travel, console);
-  } else {
-    writeOrderedLines(*group.lines, heading, order, group.solid, output, travel, console);
-  }
+  writeOrderedLines(*group.lines, heading, travelOrder(group.plan, travel.at), group.solid, output, travel, console);
 }
 
 // /O: the pass's dots of the line types that had no lines, type by type,
@@ -533,7 +522,7 @@ int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, cons
             connected += joinPrepared(table, prepared, options, console, facts);
             facts.forget();
             announceWriting(console);
-            OrderedGroup group = prepareOrderedGroup(table, *passDots, type, false);
+            OrderedGroup group = prepareOrderedGroup(table, *passDots, type);
             writeOrderedGroup(group, heading, output, travel, console);
           } else {
             connected += joinAndWrite(table, prepared, options, facts, heading, output, console, console);
@@ -549,7 +538,7 @@ int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, cons
                 LineFacts none;
                 const int joined = joinPrepared(lines, prepared, options, jobText, none);
                 announceWriting(jobText);
-                *group = prepareOrderedGroup(lines, *passDots, type, true);
+                *group = prepareOrderedGroup(lines, *passDots, type);
                 return joined;
               },
               [&, group, heading] { writeOrderedGroup(*group, heading, output, travel, console); });

@@ -16,6 +16,7 @@
 #include "vectrim/travel_order.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -1346,16 +1347,29 @@ class ArenaInUse {
 // The plan's tables live in its own arena (or the heap), whichever thread
 // made them: that arena is the current one while they are made, used and
 // given back.
+//
+// Plans made ahead on helper threads live side by side, and each arena
+// keeps a block of 2 MB in memory (six pens' plans took 12 MB more): an
+// arena serves a plan only while no other plan lives.
+std::atomic<int> plansAlive{0};
+
 struct TravelPlan::State {
+  State() { alone = plansAlive.fetch_add(1) == 0; }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
   std::unique_ptr<Arena> arena;
   std::optional<EndGrid> grid;
   std::optional<Chains> chains;
+  bool alone = true;
   bool reversible = true;
   bool ahead = false;  // the improvement's near lists made ahead
   ~State() {
-    ArenaInUse use(arena.get());
-    chains.reset();
-    grid.reset();
+    {
+      ArenaInUse use(arena.get());
+      chains.reset();
+      grid.reset();
+    }
+    plansAlive.fetch_sub(1);
   }
 };
 
@@ -1382,7 +1396,8 @@ TravelPlan planTravel(const LineTable& table, bool reversible, bool ahead) {
   // arena's few faults of 2 MB win (14,000 lines: 9.9 ms against 11.3).
   constexpr std::size_t kLeastForArena = std::size_t{1} << 20, kMostForArena = std::size_t{4} << 20;
   const std::size_t expected = 250 * static_cast<std::size_t>(table.count);
-  if (expected >= kLeastForArena && expected <= kMostForArena) state.arena = std::make_unique<Arena>(expected);
+  if (state.alone && expected >= kLeastForArena && expected <= kMostForArena)
+    state.arena = std::make_unique<Arena>(expected);
   ArenaInUse use(state.arena.get());
   EndGrid& grid = state.grid.emplace(table);
   Chains& chains = state.chains.emplace(findChains(table, grid, !reversible));

@@ -117,35 +117,8 @@ void writeChainLines(const LineTable& table, OutputFile& out) {
   }
 }
 
-// Room that a copy of an end point's text may fill: texts up to this long
-// are copied by one move of this many bytes.
-constexpr std::size_t kEndTextCopy = 32;
-
-EndTexts endTexts(const LineTable& table) {
-  EndTexts texts;
-  const std::size_t ends = 2 * static_cast<std::size_t>(std::max(0, table.count));
-  texts.start.reserve(ends + 1);
-  texts.text.reserve(ends * 12 + kEndTextCopy);
-  char pair[2 * kPlainNumberTextMax + 1];
-  auto add = [&](float x, float y) {
-    texts.start.push_back(static_cast<std::uint32_t>(texts.text.size()));
-    char* end = putPlainNumberText(pair, x);
-    *end++ = ',';
-    end = putPlainNumberText(end, y);
-    texts.text.append(pair, end);
-  };
-  for (int k = 1; k <= table.count; ++k) {
-    const LineRecord& r = table[k];
-    add(r.x1, r.y1);
-    add(r.x2, r.y2);
-  }
-  texts.start.push_back(static_cast<std::uint32_t>(texts.text.size()));
-  texts.text.append(kEndTextCopy, '\0');
-  return texts;
-}
-
 void writeOrderedLines(const LineTable& table, const std::vector<OrderedLine>& order, OutputFile& out,
-                       PenTravel& travel, bool polylines, const EndTexts* texts) {
+                       PenTravel& travel, bool polylines) {
   // Long runs are cut into text lines of this many points, each going on
   // with PD, so that no text line grows without bound.
   constexpr int kPointsPerLine = 100;
@@ -155,23 +128,10 @@ void writeOrderedLines(const LineTable& table, const std::vector<OrderedLine>& o
   constexpr std::size_t kTextMax = 6 + (kPointsPerLine + 1) * (kPairMax + 1);
   char* text = nullptr;
   int points = 0;
-  static_assert(kEndTextCopy <= kPairMax + 1);
-  // The pair of line `slot`'s start (or end), from the texts made ahead
-  // when there are any.
-  auto putPair = [&](int slot, bool start, float x, float y) {
-    if (texts == nullptr) {
-      text = putPlainNumberText(text, x);
-      *text++ = ',';
-      text = putPlainNumberText(text, y);
-      return;
-    }
-    const std::size_t end = 2 * static_cast<std::size_t>(slot - 1) + (start ? 0 : 1);
-    const std::uint32_t from = texts->start[end], length = texts->start[end + 1] - from;
-    if (length <= kEndTextCopy)
-      std::memcpy(text, texts->text.data() + from, kEndTextCopy);
-    else
-      std::memcpy(text, texts->text.data() + from, length);
-    text += length;
+  auto putPair = [&](float x, float y) {
+    text = putPlainNumberText(text, x);
+    *text++ = ',';
+    text = putPlainNumberText(text, y);
   };
   auto put = [&](const char* piece) {
     std::memcpy(text, piece, 2);
@@ -201,9 +161,9 @@ void writeOrderedLines(const LineTable& table, const std::vector<OrderedLine>& o
       text = out.lineSpace(kTextMax);
       put("PU");
       if (line.reversed)
-        putPair(line.slot, false, r.x2, r.y2);
+        putPair(r.x2, r.y2);
       else
-        putPair(line.slot, true, r.x1, r.y1);
+        putPair(r.x1, r.y1);
       *text++ = ';';
       put("PD");
       points = 0;
@@ -216,9 +176,9 @@ void writeOrderedLines(const LineTable& table, const std::vector<OrderedLine>& o
     }
     if (points > 0) *text++ = ',';
     if (line.reversed)
-      putPair(line.slot, true, r.x1, r.y1);
+      putPair(r.x1, r.y1);
     else
-      putPair(line.slot, false, r.x2, r.y2);
+      putPair(r.x2, r.y2);
     ++points;
     travel.at = exitPoint(r, line.reversed);
     afterDot = dot;
@@ -276,17 +236,6 @@ void writeOrderedLines(const LineTable& table, const std::vector<std::string>& h
   target.open(out, OutputFile::Mode::kAppend);
   for (const std::string& line : heading) out.writeLine(line);
   writeOrderedLines(table, order, out, travel, polylines);
-  out.close();
-  console.lineBreak();
-}
-
-void writeOrderedLines(const LineTable& table, const std::vector<std::string>& heading,
-                       const std::vector<OrderedLine>& order, bool polylines, const EndTexts& texts,
-                       const OutputTarget& target, PenTravel& travel, Console& console) {
-  OutputFile out;
-  target.open(out, OutputFile::Mode::kAppend);
-  for (const std::string& line : heading) out.writeLine(line);
-  writeOrderedLines(table, order, out, travel, polylines, &texts);
   out.close();
   console.lineBreak();
 }

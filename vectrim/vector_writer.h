@@ -5,7 +5,6 @@
 // the pass's dots, each a pen-down stroke of no length.
 #pragma once
 
-#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -46,24 +45,10 @@ void writeOrderedLines(const LineTable& table, const std::vector<std::string>& h
                        const std::vector<OrderedLine>& order, bool polylines, const OutputTarget& target,
                        PenTravel& travel, Console& console);
 
-// /O: the texts "x,y" of both end points of lines 1..count, made where
-// the lines are planned (a helper thread), so that the ordered writer only
-// copies them.
-struct EndTexts {
-  std::string text;                  // one after the other, with room for a copy of 32 bytes past the last
-  std::vector<std::uint32_t> start;  // by line end, 2 (k - 1) for line k's start; one more at the end
-};
-EndTexts endTexts(const LineTable& table);
-
-// writeOrderedLines with the end points' texts made ahead.
-void writeOrderedLines(const LineTable& table, const std::vector<std::string>& heading,
-                       const std::vector<OrderedLine>& order, bool polylines, const EndTexts& texts,
-                       const OutputTarget& target, PenTravel& travel, Console& console);
-
 // Lines 1..count of the table only, into an open file.
 void writePlainLines(const LineTable& table, OutputFile& out);
 void writeChainLines(const LineTable& table, OutputFile& out);
 void writeOrderedLines(const LineTable& table, const std::vector<OrderedLine>& order, OutputFile& out,
-                       PenTravel& travel, bool polylines, const EndTexts* texts = nullptr);
+                       PenTravel& travel, bool polylines);
 
 }  // namespace hpgl::vectrim

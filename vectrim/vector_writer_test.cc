@@ -177,43 +177,5 @@ TEST(VectorWriter, DotsByLineTypeEachAfterItsLt) {
   EXPECT_EQ(none, "before");
 }
 
-// The /O writer with its end points' texts made ahead writes what it
-// writes making them itself: numbers of every length (whole, fractions,
-// the longest, negative), dots, runs of meeting lines cut at 100 points,
-// lines drawn either way, and patterned groups (no polylines).
-TEST(VectorWriter, OrderedLinesWithTextsMadeAheadAreTheSame) {
-  std::mt19937 rng(11);
-  const float values[] = {0, 7, -12, 1234567, -99999992.0f, 0.5f, -0.0005f, 3.4e38f, -1.5e-38f, 123.456f, 1e8f};
-  auto value = [&] { return values[std::uniform_int_distribution<int>(0, 10)(rng)]; };
-  LineTable table;
-  float x = 0, y = 0;
-  for (int k = 0; k < 3000; ++k) {
-    // Mostly runs: a line goes on where the last one ended.
-    if (std::uniform_int_distribution<int>(0, 9)(rng) == 0) x = value(), y = value();
-    const float toX = k % 17 == 0 ? x : value(), toY = k % 17 == 0 ? y : value();
-    table.store(x, y, toX, toY, 1);
-    x = toX, y = toY;
-  }
-  table.count -= 1;
-  std::vector<OrderedLine> order;
-  for (int k = 1; k <= table.count; ++k) order.push_back(OrderedLine{k, false});
-  // Some stretches drawn backwards and in reverse order.
-  for (int k = 40; k + 30 < table.count; k += 300) {
-    std::reverse(order.begin() + k, order.begin() + k + 30);
-    for (int j = k; j < k + 30; ++j) order[static_cast<std::size_t>(j)].reversed = true;
-  }
-  const EndTexts texts = endTexts(table);
-  for (bool polylines : {true, false}) {
-    std::string plain, ahead;
-    PenTravel plainTravel, aheadTravel;
-    CapturedConsole console;
-    writeOrderedLines(table, {"SP1;"}, order, polylines, OutputTarget{"", &plain}, plainTravel, console.console);
-    writeOrderedLines(table, {"SP1;"}, order, polylines, texts, OutputTarget{"", &ahead}, aheadTravel, console.console);
-    EXPECT_EQ(ahead, plain);
-    EXPECT_EQ(aheadTravel.travel, plainTravel.travel);
-    EXPECT_EQ(aheadTravel.lifts, plainTravel.lifts);
-  }
-}
-
 }  // namespace
 }  // namespace hpgl::vectrim
