@@ -23,7 +23,7 @@ constexpr int kSpins = 500;
 
 constexpr int kNotWalked = 0;
 constexpr int kWalkedOwn = 1;      // by the thread that claimed it
-constexpr int kWalkedStandIn = 2;  // by the interpreter's thread for it
+constexpr int kTakenHere = 2;      // drawn directly by the interpreter's thread
 
 // Waiting for another thread; never by giving up the processor (yielding):
 // on a busy machine the thread would wait a whole time slice for it back.
@@ -62,7 +62,7 @@ struct StrokeWalker::Job {
   // Made by the thread that claimed it (a line of its own: the interpreter's
   // thread fills the next jobs meanwhile).
   alignas(64) Walked own;
-  // kNotWalked, then kWalkedOwn or kWalkedStandIn: whose walk counts.
+  // kNotWalked, then kWalkedOwn, or kTakenHere (a walk is then dropped).
   alignas(64) std::atomic<int> walked{kNotWalked};
   // The number + 1 of the slot's last job whose claimer is done with it.
   std::atomic<std::uint64_t> released{0};
@@ -79,7 +79,7 @@ StrokeWalkerSettings StrokeWalkerSettings::forThisRun() {
 StrokeWalker::StrokeWalker(PlotState& state, DrawingStore& store, Console& console,
                            const StrokeWalkerSettings& settings)
     : state_(state), store_(store), console_(console), slots_(new std::atomic<Job*>[kJobs]),
-      scratch_(new PlotState), standInWalk_(new Walked), helperDelay_(settings.helperDelayMicroseconds) {
+      helperDelay_(settings.helperDelayMicroseconds) {
   for (std::uint64_t k = 0; k < kJobs; ++k) slots_[k].store(freshJob(), std::memory_order_relaxed);
   store_.vectors.takeBlocksFrom(&blocks_);
   for (unsigned i = 0; i < settings.helpers; ++i) helpers_.emplace_back([this] { help(); });
@@ -129,7 +129,7 @@ void StrokeWalker::open(bool lowered) {
   while (number - merged_ >= kJobs) {
     mergeWalked();
     if (number - merged_ < kJobs) break;
-    if (!walkOne(*scratch_) && !standIn()) {
+    if (!takeHead()) {
       // The table grows by the blocks the jobs fill: one is kept ready.
       if (blocks_.ready() == 0) blocks_.prepare();
       pause();
@@ -214,7 +214,7 @@ void StrokeWalker::settle() {
   while (merged_ < opened_) {
     mergeWalked();
     if (merged_ == opened_) break;
-    if (!walkOne(*scratch_) && !standIn()) pause();
+    if (!takeHead()) pause();
   }
 }
 
@@ -222,15 +222,14 @@ void StrokeWalker::mergeWalked() {
   // (The open job is never published, so never walked.)
   while (merged_ < opened_ && !broken_ &&
          slot(merged_).walked.load(std::memory_order_acquire) != kNotWalked) {
-    merge(slot(merged_), merged_);
+    merge(slot(merged_), merged_, true);
   }
 }
 
-void StrokeWalker::merge(Job& job, std::uint64_t number) {
+void StrokeWalker::merge(Job& job, std::uint64_t number, bool walked) {
   ++merged_;
-  if (standingIn_ && standInJob_ == number) standingIn_ = false;
   try {
-    if (fits(job)) {
+    if (walked && fits(job)) {
       append(job);
       takeEnd(job, number);
     } else {
@@ -251,7 +250,7 @@ void StrokeWalker::merge(Job& job, std::uint64_t number) {
 }
 
 void StrokeWalker::takeEnd(Job& job, std::uint64_t number) {
-  Walked& walked = resultOf(job);
+  Walked& walked = job.own;
   if (positionOwner_ == number) {
     state_.position = walked.end;
     positionOwner_ = kNone;
@@ -274,6 +273,7 @@ void StrokeWalker::drawDirectly(Job& job, std::uint64_t number) {
   // The state the stroke was read in; what has changed since (a later
   // move, phase, line type) is put back afterwards.
   const Point position = state.position;
+  const Point next = state.target;  // (of a line the caller draws next)
   const float phase = state.patternPhase;
   const int lineType = state.lineType;
   const float patternLength = state.patternLength;
@@ -290,6 +290,7 @@ void StrokeWalker::drawDirectly(Job& job, std::uint64_t number) {
   job.vectorsAfter = state.nextVector;
   state.lineType = lineType;
   state.patternLength = patternLength;
+  state.target = next;
   if (positionOwner_ == number) {
     positionOwner_ = kNone;
   } else {
@@ -427,9 +428,7 @@ bool StrokeWalker::walkOne(PlotState& scratch) {
   if (!claimed_.compare_exchange_weak(claim, claim + 1, std::memory_order_acquire, std::memory_order_relaxed)) {
     return true;
   }
-  if (helperDelay_ != 0 && &scratch != scratch_.get()) {
-    std::this_thread::sleep_for(std::chrono::microseconds(helperDelay_));
-  }
+  if (helperDelay_ != 0) std::this_thread::sleep_for(std::chrono::microseconds(helperDelay_));
   walk(job, job.own, scratch);
   int expected = kNotWalked;
   job.walked.compare_exchange_strong(expected, kWalkedOwn, std::memory_order_seq_cst);
@@ -437,39 +436,35 @@ bool StrokeWalker::walkOne(PlotState& scratch) {
   return true;
 }
 
-bool StrokeWalker::standIn() {
-  // The job next to merge, claimed by a helper that has not walked it
-  // (perhaps not running at all), is walked here as well; the first walk
-  // to finish counts (both make the same).
-  if (standingIn_) return false;
+bool StrokeWalker::takeHead() {
+  // The next job to merge, not walked yet, is drawn here directly: claimed
+  // when no helper has claimed it, else taken from the helper (which may not
+  // be running at all; its walk is then dropped).
   const std::uint64_t number = merged_;
-  if (number >= claimed_.load(std::memory_order_acquire)) return false;
+  if (number >= published_.load(std::memory_order_relaxed)) return false;
   Job& job = slot(number);
-  if (job.walked.load(std::memory_order_acquire) != kNotWalked) return false;
-  walk(job, *standInWalk_, *scratch_);
-  int expected = kNotWalked;
-  if (job.walked.compare_exchange_strong(expected, kWalkedStandIn, std::memory_order_seq_cst)) {
-    standingIn_ = true;
-    standInJob_ = number;
+  std::uint64_t claim = number;
+  const bool claimed = claimed_.compare_exchange_strong(claim, number + 1, std::memory_order_acq_rel);
+  if (!claimed) {
+    int expected = kNotWalked;
+    if (!job.walked.compare_exchange_strong(expected, kTakenHere, std::memory_order_seq_cst)) return false;
   }
+  merge(job, number, false);
+  if (claimed) job.released.store(number + 1, std::memory_order_release);
   return true;
-}
-
-StrokeWalker::Walked& StrokeWalker::resultOf(Job& job) {
-  return job.walked.load(std::memory_order_acquire) == kWalkedStandIn ? *standInWalk_ : job.own;
 }
 
 bool StrokeWalker::fits(Job& job) {
   // No check of the store's limit can fail within the job, and the box
   // merges as drawing would have widened it.
-  const Walked& walked = resultOf(job);
+  const Walked& walked = job.own;
   const Bounds& box = walked.out.bounds;
   return walked.well && !store_.full(walked.out.count + walked.mostDots + 1) &&
          (box.empty || store_.bounds.empty || finiteBox(box));
 }
 
 void StrokeWalker::append(Job& job) {
-  const Walked& walked = resultOf(job);
+  const Walked& walked = job.own;
   const PieceStore& out = walked.out;
   // The points were made on another processor, most likely: all their
   // lines are asked for at once, not one after the other.

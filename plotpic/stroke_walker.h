@@ -15,10 +15,10 @@
 // and stroke dots. A job that might reach the store's limit, or whose box
 // could not be merged exactly, is drawn again directly, so that a failure
 // comes where it would have come. Before anything else touches the store or
-// the walked state, settle merges every job. Waiting for a job that a
-// helper has claimed but not finished (on a busy machine the helper may be
-// off its processor for milliseconds), the interpreter's thread walks it
-// as well, and the first walk to finish counts.
+// the walked state, settle merges every job. Waiting for the next job to
+// merge while no helper has walked it (on a busy machine a helper may be
+// off its processor for milliseconds), the interpreter's thread draws it
+// directly itself; a helper's walk of it is then dropped.
 //
 // What a job makes depends only on its points, never on which thread walks
 // it, so the output never depends on timing.
@@ -108,18 +108,19 @@ class StrokeWalker {
   void publish();
   // Merges the jobs walked so far, in order.
   void mergeWalked();
-  void merge(Job& job, std::uint64_t number);
+  // `walked`: by a helper (else drawn directly here).
+  void merge(Job& job, std::uint64_t number, bool walked);
   void takeEnd(Job& job, std::uint64_t number);
   bool fits(Job& job);
-  Walked& resultOf(Job& job);
   void append(Job& job);
   void drawDirectly(Job& job, std::uint64_t number);
-  // Walks the next unclaimed job, if any.
+  // A helper's: walks the next unclaimed job, if any.
   bool walkOne(PlotState& scratch);
   // A helper's: the next two jobs in turns, or one.
   bool walkTwo(PlotState& scratch, PlotState& second);
-  // The interpreter's thread's walk of the job it waits for.
-  bool standIn();
+  // The interpreter's thread, waiting: draws the next job to merge itself
+  // if no helper has walked it yet.
+  bool takeHead();
   void help();
 
   PlotState& state_;
@@ -146,10 +147,6 @@ class StrokeWalker {
   bool broken_ = false;        // a job failed: nothing more is settled
   std::uint64_t positionOwner_ = kNone;  // the job whose end is the position
   std::uint64_t phaseOwner_ = kNone;     // the job whose end is the phase
-  std::unique_ptr<PlotState> scratch_;   // for walking on this thread
-  std::unique_ptr<Walked> standInWalk_;  // of job standInJob_ until merged
-  bool standingIn_ = false;
-  std::uint64_t standInJob_ = 0;
   struct PendingPenChange {
     std::uint64_t afterJob;
     long entry;
