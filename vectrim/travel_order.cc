@@ -206,6 +206,13 @@ class Stretches {
       while (k > 0 && edges[k] > v) --k;
       return k;
     }
+    return unevenStretchOf(v);
+  }
+
+ private:
+  // Stretches at quantiles: from the bucket of v.
+  __attribute__((noinline)) int unevenStretchOf(double v) const {
+    const int last = last_;
     const double t = (v - origin_) * inverse_;
     const int buckets = static_cast<int>(firstOfBucket_.size()) - 1;
     const int b = t >= 0 ? (t < buckets ? static_cast<int>(t) : buckets - 1) : 0;
@@ -224,7 +231,6 @@ class Stretches {
     return lo;
   }
 
- private:
   std::vector<double> edges_;        // by stretch, its first edge; one more at the end
   std::vector<int> firstOfBucket_;   // by bucket, the stretch of its left end; one more at the end
   double origin_ = 0, inverse_ = 0;  // buckets per unit
