@@ -137,8 +137,8 @@ void StrokeWalker::open(bool lowered) {
   }
   Job* previous = &slot(number);
   if (number >= kJobs && previous->released.load(std::memory_order_acquire) < number - kJobs + 1) {
-    // The slot's last job was walked here for its claimer, who is still
-    // at it: it keeps that object.
+    // The slot's last job was taken from its claimer, who is still at it:
+    // it keeps that object.
     retired_.push_back(Retired{previous, number - kJobs + 1});
     slots_[number % kJobs].store(freshJob(), std::memory_order_relaxed);
   }
@@ -404,7 +404,7 @@ bool StrokeWalker::walkTwo(PlotState& scratch, PlotState& second) {
   std::uint64_t claim = claimed_.load(std::memory_order_relaxed);
   if (claim + 2 > published_.load(std::memory_order_acquire)) return walkOne(scratch);
   // The objects are read before the claim: once claimed, a job may be
-  // walked for its claimer, merged and its slot given another object.
+  // taken from its claimer, merged and its slot given another object.
   Job& a = *slots_[claim % kJobs].load(std::memory_order_acquire);
   Job& b = *slots_[(claim + 1) % kJobs].load(std::memory_order_acquire);
   if (!claimed_.compare_exchange_weak(claim, claim + 2, std::memory_order_acquire, std::memory_order_relaxed)) {

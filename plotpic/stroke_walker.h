@@ -44,11 +44,11 @@ struct StrokeWalkerSettings {
   long startAfter = 16384;
   // ... and only while this many bytes of the input are still to be read.
   std::size_t restAtLeast = 256 * 1024;
-  // Helper threads; with none, the interpreter's thread walks the jobs
-  // itself when it settles (the tests' way of forcing the path).
+  // Helper threads; with none, the interpreter's thread draws the jobs
+  // itself when it settles (a way for the tests to force the path).
   unsigned helpers = 0;
   // Tests only: each helper waits this long after claiming a job, so that
-  // the interpreter's thread stands in for it.
+  // the interpreter's thread takes jobs from helpers.
   unsigned helperDelayMicroseconds = 0;
   // At most 3 helpers, and no more than the processors the run may use
   // leave beside the interpreter's; none (and no walker) on one processor.
@@ -126,7 +126,7 @@ class StrokeWalker {
   PlotState& state_;
   DrawingStore& store_;
   Console& console_;
-  // Job n is in slot n % kJobs. A slot whose job was walked here for its
+  // Job n is in slot n % kJobs. A slot whose job this thread took from its
   // claimer, who is not done with it yet, gets another Job object (the
   // claimer keeps the old one until it is).
   std::unique_ptr<std::atomic<Job*>[]> slots_;

@@ -29,7 +29,8 @@ struct Reading {
 constexpr StrokeWalkerSettings kDirect{.startAfter = std::numeric_limits<long>::max()};
 
 // The walker from the first line on, with `helpers` helpers that each wait
-// `delay` microseconds after claiming a job (so that the reader stands in).
+// `delay` microseconds after claiming a job (so that the reader takes jobs
+// from them).
 StrokeWalkerSettings forced(unsigned helpers, unsigned delay = 0) {
   return StrokeWalkerSettings{
       .startAfter = 0, .restAtLeast = 0, .helpers = helpers, .helperDelayMicroseconds = delay};
@@ -154,8 +155,8 @@ TEST(StrokeWalker, DrawsWhatDirectDrawingDraws) {
     std::string input = randomDrawing(random, 20 + round * 4);
     Reading direct;
     read(direct, input, kDirect, DrawingStore::kMaxVectors);
-    // The reader alone; with helpers; with helpers that keep the reader
-    // standing in for them.
+    // The reader alone; with helpers; with helpers so slow that the reader
+    // takes jobs from them.
     for (StrokeWalkerSettings walking : {forced(0), forced(2), forced(2, 50)}) {
       Reading walked;
       read(walked, input, walking, DrawingStore::kMaxVectors);

@@ -45,10 +45,10 @@ struct VectorEntry {
   double x1, y1, x2, y2;
 };
 
-// Blocks for a table whose pages another thread has faulted in ahead of
-// use: clearing a fresh huge page (and on a busy machine gathering one)
-// can take milliseconds, which the thread that fills the table then does
-// not wait for. Blocks not taken are freed with the pool.
+// Blocks for a table whose pages were faulted in ahead of use, at a time
+// the thread that fills the table would only have waited (clearing a
+// fresh huge page, and on a busy machine gathering one, can take
+// milliseconds). Blocks not taken are freed with the pool.
 class BlockPool {
  public:
   BlockPool() = default;
