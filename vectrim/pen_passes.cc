@@ -293,6 +293,18 @@ class HeldPass {
   // back, once their helpers are done (at once when `wait`).
   void penRetired(int from, int to) { regions_.push_back(Region{from, to, firstPiece_ + pieces_.size() - 1}); }
   void writeDone() { write(false); }
+  // Shows and writes retired pens' pieces, waiting for their helpers, while
+  // `most` or more handed-on groups are not yet shown: /O plans wait for
+  // the main thread, and each holds its grid, so that without a bound every
+  // pen's plan would be alive at once.
+  void makeRoom(std::size_t most) {
+    auto waiting = [&] {
+      std::size_t count = 0;
+      for (const Piece& piece : pieces_) count += piece.job.has_value();
+      return count;
+    };
+    while (waiting() >= most && !regions_.empty() && !failed_) writeRegion(true);
+  }
   // Every piece shown and written, in order. Returns the number of lines
   // the helpers connected.
   int finish() {
@@ -330,21 +342,27 @@ class HeldPass {
   // or of all retired pens when `wait`.
   void write(bool wait) {
     while (!regions_.empty() && !failed_) {
-      const Region region = regions_.front();
-      const std::size_t end = region.endPiece - firstPiece_;
-      if (!wait) {
-        for (std::size_t k = 0; k < end; ++k)
-          if (!ready(pieces_[k])) return;
-      }
-      for (std::size_t k = 0; k < end; ++k) show(pieces_[k]);
-      for (int s = region.from; s <= region.to; ++s) {
-        LineRecord& r = table_[s];
-        if (r.pen == kMarkerPen) r = (*pieces_[std::bit_cast<std::uint32_t>(r.x1) - firstPiece_].lines)[r.lineType];
-      }
-      for (std::size_t k = 0; k < end; ++k) pieces_.pop_front();
-      firstPiece_ += end;
-      regions_.pop_front();
+      if (!writeRegion(wait)) return;
     }
+  }
+  // The first retired pen's pieces, if their helpers are done or `wait`;
+  // whether they were shown.
+  bool writeRegion(bool wait) {
+    const Region region = regions_.front();
+    const std::size_t end = region.endPiece - firstPiece_;
+    if (!wait) {
+      for (std::size_t k = 0; k < end; ++k)
+        if (!ready(pieces_[k])) return false;
+    }
+    for (std::size_t k = 0; k < end; ++k) show(pieces_[k]);
+    for (int s = region.from; s <= region.to; ++s) {
+      LineRecord& r = table_[s];
+      if (r.pen == kMarkerPen) r = (*pieces_[std::bit_cast<std::uint32_t>(r.x1) - firstPiece_].lines)[r.lineType];
+    }
+    for (std::size_t k = 0; k < end; ++k) pieces_.pop_front();
+    firstPiece_ += end;
+    regions_.pop_front();
+    return true;
   }
 
   // The piece's text and output, after its helper is done. After a
@@ -531,6 +549,7 @@ int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, cons
           // The helper joins the group and plans its order; the order starts
           // where the last group's ended, so the main thread makes it when
           // it reaches the group.
+          held->makeRoom(threads.helpers + 1);
           auto group = std::make_shared<OrderedGroup>();
           held->handOn(
               [prepared = std::move(prepared), &options, passDots, type, group](

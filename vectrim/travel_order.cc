@@ -515,24 +515,48 @@ class EndGrid {
 
   // Makes the open lists from the grid as it stands.
   int openEndCount() const { return static_cast<int>(openEnds_.size()); }
+  // The chain ends are the items not taken when the grid is settled; they
+  // are found by their kind, so that the lists can be made after the greedy
+  // step has taken them too.
   void listOpenEnds() {
     const int cellCount = static_cast<int>(cells_.size()) - 1;
     openCells_.resize(at(cellCount) + 1);
+    // Exactly as many as there are chain ends: the lists may live beside
+    // the whole grid, and growing them by doubling cost a million lines up
+    // to 48 MB at once.
+    std::size_t ends = 0;
+    for (const Slot& slot : slots_) ends += slot.end.kind != ChainEnd::kNone;
     openEnds_.clear();
+    openEnds_.reserve(ends);
     for (int c = 0; c < cellCount; ++c) {
       OpenCell& open = openCells_[at(c)];
       open = OpenCell{static_cast<int>(openEnds_.size()), 1};
-      if (cells_[at(c)].alive == 0) continue;
       for (int point = cells_[at(c)].firstPoint; point < cells_[at(c) + 1].firstPoint; ++point) {
-        if (points_[at(point)].alive == 0) continue;
-        ++open.work;
         const Point& q = points_[at(point)];
-        for (int index = firstAlive(point); index < endIndex(point); ++index) {
-          if (!taken_[at(index)]) openEnds_.push_back(OpenEnd{q.x, q.y, slots_[at(index)].end.chain, index});
+        const std::size_t before = openEnds_.size();
+        for (int index = pointFirst_[at(point)]; index < pointFirst_[at(point) + 1]; ++index) {
+          const ChainEnd& end = slots_[at(index)].end;
+          if (end.kind != ChainEnd::kNone) openEnds_.push_back(OpenEnd{q.x, q.y, end.chain, index});
         }
+        open.work += openEnds_.size() > before;
       }
     }
     openCells_[at(cellCount)] = OpenCell{static_cast<int>(openEnds_.size()), 0};
+  }
+
+  // Gives back what only the greedy step reads: the improvement reads the
+  // open lists and the grid's stretches only. (A million lines: the
+  // improvement's lists then take the place of the grid instead of coming
+  // on top of it.)
+  void keepOnlyOpenLists() {
+    WorkVector<Slot>().swap(slots_);
+    WorkVector<std::uint8_t>().swap(taken_);
+    WorkVector<int>().swap(partner_);
+    WorkVector<int>().swap(indexOf_);
+    WorkVector<Point>().swap(points_);
+    WorkVector<int>().swap(pointFirst_);
+    WorkVector<Cell>().swap(cells_);
+    std::vector<Level>().swap(levels_);
   }
 
   // The kMostNear nearest ends from the place of open end `from`, as
@@ -1415,13 +1439,13 @@ TravelPlan planTravel(const LineTable& table, bool reversible, bool ahead) {
     if (kind == ChainEnd::kNone || (!reversible && kind == ChainEnd::kEnd)) grid.take(place);
   }
   grid.settle();
-  if (reversible) {
+  // Beyond this the lists made ahead would cost the helpers more than the
+  // ordering thread saves (a million lines of several pens).
+  constexpr int kMostLinesAhead = 1 << 16;
+  state.ahead = reversible && ahead && table.count <= kMostLinesAhead;
+  if (state.ahead) {
     grid.listOpenEnds();
-    // Beyond this the lists made ahead would cost the helpers more than
-    // the ordering thread saves (a million lines of several pens).
-    constexpr int kMostLinesAhead = 1 << 16;
-    state.ahead = ahead && table.count <= kMostLinesAhead;
-    if (state.ahead) grid.nearAhead();
+    grid.nearAhead();
   }
   return plan;
 }
@@ -1438,7 +1462,13 @@ std::vector<OrderedLine> travelOrder(TravelPlan& plan, PlotPoint start) {
     // Chain numbers stand in `slot` until the chains are laid out as lines.
     WorkVector<PathEnds> path;
     WorkVector<OrderedLine> order = greedyOrder(chains, grid, start, path);
-    if (state.reversible) improveOrder(grid, chains, state.ahead, start, order, path);
+    if (state.reversible) {
+      if (!state.ahead) {
+        grid.listOpenEnds();
+        grid.keepOnlyOpenLists();
+      }
+      improveOrder(grid, chains, state.ahead, start, order, path);
+    }
     for (const OrderedLine& chain : order) chains.layOut(chain.slot, chain.reversed, lines);
   }
   // The plan is spent: its memory goes now.
