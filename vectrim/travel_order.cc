@@ -927,9 +927,17 @@ class EndGrid {
             break;
           }
         }
+        // A side of the ring wholly farther than the nearest point found is
+        // passed over at once.
+        auto beyondBound = [&](double side) {
+          const double reach = bound(), gap = std::max(0.0, side - margin_);
+          return reach < kInfinity && gap * gap > reach;
+        };
         const int xLo = std::max(0, ux - r), xHi = std::min(level.columns - 1, ux + r);
         for (int gy : {uy - r, uy + r}) {
           if (gy < 0 || gy >= level.rows) continue;
+          if (r > 0 && beyondBound(gy < uy ? py - rowEdges_.edge((gy + 1) << shift) : rowEdges_.edge(gy << shift) - py))
+            continue;
           for (int gx = xLo; gx <= xHi; ++gx) scan(l, gx, gy, px, py, visit, bound);
           if (r == 0) break;
         }
@@ -937,6 +945,8 @@ class EndGrid {
         const int yLo = std::max(0, uy - r + 1), yHi = std::min(level.rows - 1, uy + r - 1);
         for (int gx : {ux - r, ux + r}) {
           if (gx < 0 || gx >= level.columns) continue;
+          if (beyondBound(gx < ux ? px - columnEdges_.edge((gx + 1) << shift) : columnEdges_.edge(gx << shift) - px))
+            continue;
           for (int gy = yLo; gy <= yHi; ++gy) scan(l, gx, gy, px, py, visit, bound);
         }
       }
