@@ -223,10 +223,17 @@ class PlotReader {
     state_.charHeight = toFloat(0.015 * frameHeight());
   }
 
+  // The line type stays the same within a point list: a solid one takes
+  // the short way past the stroke walker (which has nothing on the way
+  // while the line type is solid: LT settles it).
   void readPointList() {
-    hpgl::readPointList(
-        scanner_, state_, [this](int axis) { return readScaled(scanner_, axis == 0 ? state_.scaleX : state_.scaleY); },
-        [this](double x, double y) { moveTo(x, y); }, [this](double x, double y) { drawLineTo(x, y); });
+    auto coordinate = [this](int axis) { return readScaled(scanner_, axis == 0 ? state_.scaleX : state_.scaleY); };
+    auto move = [this](double x, double y) { moveTo(x, y); };
+    if (state_.lineType < 0) {
+      hpgl::readPointList(scanner_, state_, coordinate, move, [this](double x, double y) { drawSolidLineTo(x, y); });
+    } else {
+      hpgl::readPointList(scanner_, state_, coordinate, move, [this](double x, double y) { drawLineTo(x, y); });
+    }
   }
 
   // PE: coordinates are user units like PA's. A pen-up pair lifts the pen,
@@ -257,6 +264,11 @@ class PlotReader {
   void drawLineTo(double x, double y) {
     state_.target = {x, y};
     if (state_.lineType >= 0 && walkedApart()) return;
+    drawTo(state_, store_, console_);
+    drawSymbol(x, y);
+  }
+  void drawSolidLineTo(double x, double y) {
+    state_.target = {x, y};
     drawTo(state_, store_, console_);
     drawSymbol(x, y);
   }
