@@ -544,19 +544,21 @@ class EndGrid {
     openCells_[at(cellCount)] = OpenCell{static_cast<int>(openEnds_.size()), 0};
   }
 
-  // Gives back what only the greedy step reads: the improvement reads the
-  // open lists and the grid's stretches only. (A million lines: the
-  // improvement's lists then take the place of the grid instead of coming
-  // on top of it.)
-  void keepOnlyOpenLists() {
-    WorkVector<Slot>().swap(slots_);
+  // After the greedy step, for the improvement, which reads the open lists
+  // and the grid's stretches only: the open lists in place of the arrays
+  // only the greedy step reads, those that making the lists does not read
+  // given back first. (A million lines: the lists then take the place of
+  // the grid instead of coming on top of it.)
+  void openInPlaceOfGrid() {
     WorkVector<std::uint8_t>().swap(taken_);
     WorkVector<int>().swap(partner_);
     WorkVector<int>().swap(indexOf_);
+    std::vector<Level>().swap(levels_);
+    listOpenEnds();
+    WorkVector<Slot>().swap(slots_);
     WorkVector<Point>().swap(points_);
     WorkVector<int>().swap(pointFirst_);
     WorkVector<Cell>().swap(cells_);
-    std::vector<Level>().swap(levels_);
   }
 
   // The kMostNear nearest ends from the place of open end `from`, as
@@ -1473,10 +1475,7 @@ std::vector<OrderedLine> travelOrder(TravelPlan& plan, PlotPoint start) {
     WorkVector<PathEnds> path;
     WorkVector<OrderedLine> order = greedyOrder(chains, grid, start, path);
     if (state.reversible) {
-      if (!state.ahead) {
-        grid.listOpenEnds();
-        grid.keepOnlyOpenLists();
-      }
+      if (!state.ahead) grid.openInPlaceOfGrid();
       improveOrder(grid, chains, state.ahead, start, order, path);
     }
     for (const OrderedLine& chain : order) chains.layOut(chain.slot, chain.reversed, lines);
