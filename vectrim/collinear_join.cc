@@ -35,6 +35,10 @@ constexpr int kSmallGroup = 24;
 // lines hands the later runs to the joining that visits only what they
 // can change.
 constexpr int kFewConnected = 8;
+// Up to this many lines a whole run first looks whether the next can
+// connect anything at all; beyond, the lists of that look (up to about 30
+// bytes a line) would raise the run's peak memory.
+constexpr int kMostLinesForNothingProof = 1 << 17;
 
 bool gradientsClose(float g1, float g2, float threshold) {
   return std::fabs(static_cast<double>(g1) - static_cast<double>(g2)) < static_cast<double>(threshold);
@@ -303,9 +307,11 @@ constexpr std::int8_t kAlone = 1;
 // line of nearly its gradient that touches its current end points. Marks
 // removed lines in markList, and lines alone as kAlone (the index of a
 // later run leaves them out), notes in `grew` the lines that took in
-// something, ascending, and returns the number connected.
+// something, ascending, with their end points' numbers at the run's end in
+// `grownEnds`, and returns the number connected.
 int slowRunWhole(LineTable& table, const std::vector<float>& gradientList, std::vector<std::int8_t>& markList,
-                 float threshold, EndpointIndex& index, std::vector<int>& grew, const GivenNumbers& given) {
+                 float threshold, EndpointIndex& index, std::vector<int>& grew, std::vector<EndPoints>& grownEnds,
+                 const GivenNumbers& given) {
   const int n = table.count;
   auto grad = [&](int k) { return gradientList[static_cast<std::size_t>(k)]; };
   auto live = [&](int k) { return markList[static_cast<std::size_t>(k)] != 0; };
@@ -353,14 +359,113 @@ int slowRunWhole(LineTable& table, const std::vector<float>& gradientList, std::
         if (grew.empty() || grew.back() != i) grew.push_back(i);
       }
     }
-    // A line that grew to points where the build found no other line is
-    // alone from now on (see alone()).
-    if (!grew.empty() && grew.back() == i && alone(index, ends.start) && alone(index, ends.end))
-      markList[static_cast<std::size_t>(i)] = kAlone;
+    if (!grew.empty() && grew.back() == i) {
+      grownEnds.push_back(ends);
+      // A line that grew to points where the build found no other line is
+      // alone from now on (see alone()).
+      if (alone(index, ends.start) && alone(index, ends.end)) markList[static_cast<std::size_t>(i)] = kAlone;
+    }
     // Later searches of the run look only above i.
     index.pass(i);
   }
   return connected;
+}
+
+// Whether the run after a whole run (by `index`, over lines 1..n, before
+// the compaction) is sure to connect nothing. As in laterRuns, two lines
+// can join in that run only if one of them grew in this one, and they then
+// touch at an end point of the one that grew: so it is enough that no live
+// line but the grown one itself stands at a grown line's end point with a
+// gradient close to its own. One pass over the lines' end-point numbers;
+// where a point is not known it answers false, and the run is made.
+bool nextRunJoinsNothing(const EndpointIndex& index, int n, const std::vector<int>& grew,
+                         const std::vector<EndPoints>& grownEnds, const std::vector<std::int8_t>& markList,
+                         const std::vector<float>& gradientList, float threshold) {
+  const int points = index.points();
+  auto known = [&](int point) { return point >= 0 && point < points; };
+  // By point, the first of a list of the live lines there (kNone: none
+  // yet), kept only at the grown lines' end points (else kElsewhere).
+  constexpr int kElsewhere = EndpointIndex::kNone - 1;
+  std::vector<int> first(static_cast<std::size_t>(points), kElsewhere);
+  for (EndPoints e : grownEnds) {
+    if (!known(e.start) || !known(e.end)) return false;
+    first[static_cast<std::size_t>(e.start)] = first[static_cast<std::size_t>(e.end)] = EndpointIndex::kNone;
+  }
+  struct Entry {
+    int line, next;
+    bool grown;
+  };
+  std::vector<Entry> entries;
+  auto enter = [&](int point, int line, bool grown) {
+    int& head = first[static_cast<std::size_t>(point)];
+    if (head == kElsewhere) return;
+    entries.push_back(Entry{line, head, grown});
+    head = static_cast<int>(entries.size()) - 1;
+  };
+  std::size_t next = 0;
+  for (int k = 1; k <= n; ++k) {
+    if (markList[static_cast<std::size_t>(k)] == 0) continue;
+    EndPoints e;
+    const bool grown = next < grew.size() && grew[next] == k;
+    if (grown) {
+      e = grownEnds[next++];
+    } else {
+      e = EndPoints{index.startPoint(k), index.endPoint(k)};
+      if (!known(e.start) || !known(e.end)) return false;
+    }
+    enter(e.start, k, grown);
+    if (e.end != e.start) enter(e.end, k, grown);
+  }
+  auto gradient = [&](int k) { return gradientList[static_cast<std::size_t>(k)]; };
+  // At a point of a few lines every grown one is held against the others.
+  // At one of many (the centre of a fan) the grown lines' gradients are
+  // put in order, and every other line there needs only the nearest of
+  // them, as does each grown line among them.
+  constexpr int kFewLines = 16;
+  std::vector<float> grownThere;
+  for (std::size_t g = 0; g < grew.size(); ++g) {
+    for (int point : {grownEnds[g].start, grownEnds[g].end}) {
+      int& head = first[static_cast<std::size_t>(point)];
+      if (head == kElsewhere) continue;  // done
+      int lines = 0;
+      for (int at = head; at != EndpointIndex::kNone && lines <= kFewLines; at = entries[static_cast<std::size_t>(at)].next)
+        ++lines;
+      if (lines <= kFewLines) {
+        for (int at = head; at != EndpointIndex::kNone; at = entries[static_cast<std::size_t>(at)].next) {
+          const Entry& a = entries[static_cast<std::size_t>(at)];
+          if (!a.grown) continue;
+          for (int bt = head; bt != EndpointIndex::kNone; bt = entries[static_cast<std::size_t>(bt)].next) {
+            const Entry& b = entries[static_cast<std::size_t>(bt)];
+            if (b.line != a.line && gradientsClose(gradient(b.line), gradient(a.line), threshold)) return false;
+          }
+        }
+      } else {
+        grownThere.clear();
+        for (int at = head; at != EndpointIndex::kNone; at = entries[static_cast<std::size_t>(at)].next) {
+          const Entry& a = entries[static_cast<std::size_t>(at)];
+          if (!a.grown) continue;
+          // No order holds with a gradient that is not a number.
+          if (std::isnan(gradient(a.line))) return false;
+          grownThere.push_back(gradient(a.line));
+        }
+        std::sort(grownThere.begin(), grownThere.end());
+        // Two grown lines: neighbours in this order (a line stands at a
+        // point once, so equal neighbours are two lines).
+        for (std::size_t k = 1; k < grownThere.size(); ++k)
+          if (gradientsClose(grownThere[k - 1], grownThere[k], threshold)) return false;
+        for (int at = head; at != EndpointIndex::kNone; at = entries[static_cast<std::size_t>(at)].next) {
+          const Entry& b = entries[static_cast<std::size_t>(at)];
+          if (b.grown) continue;
+          const float gB = gradient(b.line);
+          auto above = std::lower_bound(grownThere.begin(), grownThere.end(), gB);
+          if (above != grownThere.end() && gradientsClose(*above, gB, threshold)) return false;
+          if (above != grownThere.begin() && gradientsClose(*(above - 1), gB, threshold)) return false;
+        }
+      }
+      head = kElsewhere;
+    }
+  }
+  return true;
 }
 
 // The later runs of a joining, once they connect few lines. Each run is
@@ -706,13 +811,23 @@ int slowJoin(LineTable& table, std::vector<float>& gradientList, float angleThre
   std::vector<std::int8_t> markList(static_cast<std::size_t>(std::max(table.count, 0)) + 1, -1);
   EndpointIndex index;
   std::vector<int> grew;
+  std::vector<EndPoints> grownEnds;
   int total = 0;
   for (int run = 1;; ++run) {
     const int n = table.count;
     grew.clear();
+    grownEnds.clear();
     int connected = n <= kSmallGroup ? slowRunOfFew(table, gradientList, markList, angleThreshold)
                                      : slowRunWhole(table, gradientList, markList, angleThreshold, index, grew,
-                                                    GivenNumbers{run == 1 ? facts : nullptr, nullptr});
+                                                    grownEnds, GivenNumbers{run == 1 ? facts : nullptr, nullptr});
+    // A next whole run by the index (not by laterRuns) that is sure to
+    // connect nothing only shows its count.
+    const int remaining = n - connected;
+    const bool nextWhole =
+        remaining > kSmallGroup && static_cast<std::int64_t>(connected) * fewConnected >= remaining;
+    const bool nextJoinsNothing =
+        connected > 0 && n > kSmallGroup && n <= kMostLinesForNothingProof && nextWhole &&
+        nextRunJoinsNothing(index, n, grew, grownEnds, markList, gradientList, angleThreshold);
     // The slots of the lines that grew go along with the compaction, which
     // moves nothing after a run that removed nothing.
     std::size_t next = 0;
@@ -727,6 +842,10 @@ int slowJoin(LineTable& table, std::vector<float>& gradientList, float angleThre
     printRun(console, run, n / 20, connected);
     total += connected;
     if (connected == 0) break;
+    if (nextJoinsNothing) {
+      printRun(console, run + 1, table.count / 20, 0);
+      break;
+    }
     // Once a run connects few lines, the next ones visit only what they
     // can change.
     if (table.count > kSmallGroup && static_cast<std::int64_t>(connected) * fewConnected < table.count) {

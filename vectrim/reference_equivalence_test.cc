@@ -308,6 +308,44 @@ TEST(ReferenceEquivalence, FastJoiningGivesTheSameTableAndConsole) { expectSameJ
 
 TEST(ReferenceEquivalence, SlowJoiningGivesTheSameTableAndConsole) { expectSameJoin(false, 500, 10000); }
 
+// Fans: many rays from one centre, some in collinear pieces (a line that
+// grows there keeps the centre as an end), some with opposite rays (joined
+// through the centre): after the first run the centre holds many lines
+// beside grown ones, and the second run connects nothing or something.
+TEST(ReferenceEquivalence, SlowJoiningOfFansGivesTheSameTableAndConsole) {
+  for (int seed = 30000; seed < 30060; ++seed) {
+    Rng rng(static_cast<unsigned>(seed));
+    std::vector<Segment> segments;
+    const int rays = uniform(rng, 30, 150);
+    for (int r = 0; r < rays; ++r) {
+      int dx = uniform(rng, -6, 6), dy = uniform(rng, -6, 6);
+      if (dx == 0 && dy == 0) dx = 1;
+      const int k = uniform(rng, 2, 4);
+      if (uniform(rng, 0, 2) == 0) {
+        const int j = uniform(rng, 1, k - 1);
+        segments.push_back(Segment{0, 0, j * dx, j * dy});
+        segments.push_back(Segment{j * dx, j * dy, k * dx, k * dy});
+      } else {
+        segments.push_back(Segment{0, 0, k * dx, k * dy});
+      }
+      if (uniform(rng, 0, 3) == 0) segments.push_back(Segment{0, 0, -uniform(rng, 1, 4) * dx, -uniform(rng, 1, 4) * dy});
+    }
+    for (std::size_t i = segments.size(); i > 1; --i)
+      std::swap(segments[i - 1], segments[static_cast<std::size_t>(uniform(rng, 0, static_cast<int>(i) - 1))]);
+    const float threshold = std::vector<float>{0.001f, 0.5f, 3.0f}[static_cast<std::size_t>(seed % 3)];
+    SortState state;
+    JoinOutcome ref = joinWith(true, false, segments, threshold, state);
+    for (int fewConnected : {0, 8}) {
+      JoinOutcome mine = joinWith(false, false, segments, threshold, state, 1.0f, fewConnected);
+      SCOPED_TRACE("seed " + std::to_string(seed) + " fewConnected " + std::to_string(fewConnected));
+      ASSERT_EQ(mine.console, ref.console);
+      ASSERT_EQ(mine.count, ref.count);
+      ASSERT_TRUE(std::equal(mine.slots.begin(), mine.slots.begin() + mine.count, ref.slots.begin()));
+      ASSERT_EQ(mine.gradients, ref.gradients);
+    }
+  }
+}
+
 // ---- Double lines ----
 
 TEST(ReferenceEquivalence, DoubleLineSearchGivesTheSameTableAndConsole) {
