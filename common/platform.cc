@@ -330,6 +330,11 @@ unsigned availableProcessors() {
   return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
 }
 
+unsigned helperThreadsOfThisRun() {
+  constexpr unsigned kMostRunning = 4;
+  return std::min(kMostRunning, availableProcessors()) - 1;
+}
+
 namespace {
 
 struct termios savedTerminal;

@@ -139,6 +139,11 @@ bool roomForWriting(const std::string& name, std::uint64_t bytes);
 // taskset or a container sets it), at least 1.
 unsigned availableProcessors();
 
+// The helper threads a run may start beside its own: one fewer than the
+// processors it may use, and at most three, so that no more than four
+// threads of either program run at once.
+unsigned helperThreadsOfThisRun();
+
 // --- Console input ----------------------------------------------------------
 
 // One key: from a terminal without echo and without Enter (the terminal is

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/platform.h"
 #include "hpgl/plotter.h"
 #include "plotpic/block_output.h"
 #include "plotpic/emline_text.h"
@@ -36,11 +37,10 @@ constexpr std::size_t kPrefetchDistance = 512;
 constexpr std::size_t kThreadedVectors = 16384;
 
 // A large picture that surely fits its file is made in blocks of this many
-// vectors (about 225 KB of text), by at most this many threads (the writer
-// among them; no more than the processors the run may use), in buffers that start with this much room per vector (a line of
+// vectors (about 225 KB of text), by the writer and the helpers the run may
+// start, in buffers that start with this much room per vector (a line of
 // larger numbers grows them).
 constexpr long kBlockVectors = 4096;
-constexpr unsigned kBlockMakers = 4;
 constexpr std::size_t kUsualEmlineText = 80;
 
 void writeThickness(OutputFile& out, const ConverterSettings& settings, int pen) {
@@ -291,7 +291,7 @@ std::size_t writeVectorBlocks(const DrawingStore& store, const PictureGeometry& 
     long end = std::min(stop, first + kBlockVectors);
     for (long k = dotsBefore(end) - dotsBefore(first); k > 0; --k) console.dot();
   };
-  writeBlocks(out, head, starts.size(), static_cast<std::size_t>(kBlockVectors) * kUsualEmlineText, std::min(kBlockMakers, availableProcessors()),
+  writeBlocks(out, head, starts.size(), static_cast<std::size_t>(kBlockVectors) * kUsualEmlineText, helperThreadsOfThisRun() + 1,
               make, written);
   return fills.load();
 }

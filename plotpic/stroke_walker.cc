@@ -70,8 +70,7 @@ struct StrokeWalker::Job {
 
 StrokeWalkerSettings StrokeWalkerSettings::forThisRun() {
   StrokeWalkerSettings settings;
-  unsigned processors = availableProcessors();
-  settings.helpers = std::min(3u, processors > 1 ? processors - 1 : 0u);
+  settings.helpers = helperThreadsOfThisRun();
   if (settings.helpers == 0) settings.startAfter = std::numeric_limits<long>::max();
   return settings;
 }

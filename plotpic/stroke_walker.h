@@ -50,8 +50,8 @@ struct StrokeWalkerSettings {
   // Tests only: each helper waits this long after claiming a job, so that
   // the interpreter's thread takes jobs from helpers.
   unsigned helperDelayMicroseconds = 0;
-  // At most 3 helpers, and no more than the processors the run may use
-  // leave beside the interpreter's; none (and no walker) on one processor.
+  // The helpers the run may start (helperThreadsOfThisRun); none, and no
+  // walker, on one processor.
   static StrokeWalkerSettings forThisRun();
 };
 

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/platform.h"
 #include "vectrim/endpoint_index.h"
 #include "vectrim/helper_threads.h"
 
@@ -39,7 +40,7 @@ int eliminateDoubleLines(LineTable& table, float angleThreshold, Console& consol
   // Gradients of the lines as they stand now: a line after the one being
   // searched for is never changed before its own turn.
   std::vector<float> gradient(static_cast<std::size_t>(n > 0 ? n : 0) + 1, 0.0f);
-  inParts(1, n, n >= kLeastLinesInParts ? helpersOfThisMachine() + 1 : 1, [&](unsigned, int from, int to) {
+  inParts(1, n, n >= kLeastLinesInParts ? helperThreadsOfThisRun() + 1 : 1, [&](unsigned, int from, int to) {
     for (int k = from; k <= to; ++k) gradient[static_cast<std::size_t>(k)] = table.gradient(k);
   });
   EndpointIndex index;

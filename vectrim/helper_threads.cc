@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "common/platform.h"
 
 namespace hpgl::vectrim {
 
@@ -85,11 +84,6 @@ void HelperThreads::finish(std::size_t number) {
     std::exception_ptr failure = std::exchange(job.failure, nullptr);
     std::rethrow_exception(failure);
   }
-}
-
-unsigned helpersOfThisMachine() {
-  constexpr unsigned kMostRunning = 4;
-  return std::min(kMostRunning, availableProcessors()) - 1;
 }
 
 void inParts(int first, int last, unsigned parts, const std::function<void(unsigned part, int from, int to)>& body) {

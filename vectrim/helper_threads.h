@@ -54,11 +54,6 @@ class HelperThreads {
   bool stopping_ = false;
 };
 
-// The helpers a run may start: one fewer than the processors it may use
-// (its affinity mask), and at most three, so that no more than four threads
-// run at once.
-unsigned helpersOfThisMachine();
-
 // Below this many lines a step is not cut into parts: starting the threads
 // would cost about what they save.
 inline constexpr int kLeastLinesInParts = 1 << 17;

@@ -433,7 +433,7 @@ std::int32_t typeAfterOrderedDots(const std::vector<DotRecord>& passDots, const 
 
 PassThreads PassThreads::ofThisMachine() {
   PassThreads threads;
-  threads.helpers = helpersOfThisMachine();
+  threads.helpers = helperThreadsOfThisRun();
   return threads;
 }
 
