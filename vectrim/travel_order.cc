@@ -376,35 +376,6 @@ class EndGrid {
     return best;
   }
 
-  // Whether nearAhead() made its lists: the greedy step reads them too.
-  bool hasAhead() const { return !openEnds_.empty() && aheadOf_.size() == openEnds_.size(); }
-  // The open ends by index (-1 for the others), for nearestAheadFrom().
-  void openPlaces(WorkVector<int>& out) const {
-    out.assign(slots_.size(), -1);
-    for (std::size_t e = 0; e < openEnds_.size(); ++e) out[at(openEnds_[e].index)] = static_cast<int>(e);
-  }
-  void prefetchAhead(int from) const { __builtin_prefetch(&ahead_[at(aheadOf_[at(from)])]); }
-  // The item not taken nearest to p, the place of open end `from`, by the
-  // lists made ahead; -1 when they cannot tell. A list holds the ends
-  // nearest to p among those of its cell and the eight around it, nearest
-  // first and in index order among equals: its first end not taken is the
-  // one nearest() finds when no end beyond the nine cells can be nearer.
-  int nearestAheadFrom(int from, PlotPoint p) {
-    const AheadNear& ahead = ahead_[at(aheadOf_[at(from)])];
-    for (int k = 0; k < ahead.size; ++k) {
-      const OpenEnd& e = openEnds_[at(ahead.ends[k])];
-      if (taken_[at(e.index)]) continue;
-      double d = squared(p.x - static_cast<double>(e.x)) + squared(p.y - static_cast<double>(e.y));
-      if (!(d <= kInfinity)) d = kInfinity;
-      const double px = std::clamp(p.x, x0_, x1_), py = std::clamp(p.y, y0_, y1_);
-      const bool known = known_.valid && p == known_.at;
-      const int cx = known ? known_.column : columnOf(px), cy = known ? known_.row : rowOf(py);
-      const double beyond = beyondAround(px, py, cx, cy);
-      return beyond == kInfinity || beyond > d ? e.index : -1;
-    }
-    return -1;
-  }
-
   // The same by looking at every point: the slow form, for the tests.
   int nearestOfAll(PlotPoint p) const {
     int best = -1;
@@ -514,7 +485,6 @@ class EndGrid {
   }
 
   // Makes the open lists from the grid as it stands.
-  int openEndCount() const { return static_cast<int>(openEnds_.size()); }
   // The chain ends are the items not taken when the grid is settled; they
   // are found by their kind, so that the lists can be made after the greedy
   // step has taken them too.
@@ -559,46 +529,6 @@ class EndGrid {
     WorkVector<Point>().swap(points_);
     WorkVector<int>().swap(pointFirst_);
     WorkVector<Cell>().swap(cells_);
-  }
-
-  // The kMostNear nearest ends from the place of open end `from`, as
-  // nearestOpen() finds them there, for the same work, from lists made
-  // ahead by nearAhead() (which the caller knows it made).
-  void nearestOpenAhead(int from, OpenNearList& out) {
-    const AheadNear& ahead = ahead_[at(aheadOf_[at(from)])];
-    const OpenEnd& q = openEnds_[at(from)];
-    out.size = at(ahead.size);
-    for (std::size_t k = 0; k < out.size; ++k) {
-      const OpenEnd& e = openEnds_[at(ahead.ends[k])];
-      double d = squared(q.x - static_cast<double>(e.x)) + squared(q.y - static_cast<double>(e.y));
-      if (!(d <= kInfinity)) d = kInfinity;
-      out.items[k] = OpenNear{d, ahead.ends[k]};
-    }
-    work_ += ahead.work;
-  }
-
-  // Makes the lists of nearestOpenAhead for every place of an open end:
-  // work for a thread that plans ahead of the one that orders, of which
-  // the improvement reaches only a part. Counts no work.
-  void nearAhead() {
-    const std::int64_t before = work_;
-    aheadOf_.resize(openEnds_.size());
-    ahead_.clear();
-    OpenNearList near;
-    for (std::size_t e = 0; e < openEnds_.size(); ++e) {
-      const OpenEnd& q = openEnds_[e];
-      // The ends of one point lie together.
-      if (e == 0 || !(q.x == openEnds_[e - 1].x && q.y == openEnds_[e - 1].y)) {
-        const std::int64_t start = work_;
-        nearestOpen(PlotPoint{q.x, q.y}, kMostNear, near);
-        AheadNear& ahead = ahead_.emplace_back();
-        ahead.size = static_cast<int>(near.size);
-        for (std::size_t k = 0; k < near.size; ++k) ahead.ends[k] = near.items[k].end;
-        ahead.work = static_cast<int>(work_ - start);
-      }
-      aheadOf_[e] = static_cast<int>(ahead_.size()) - 1;
-    }
-    work_ = before;
   }
 
   // Cells and points looked at by the searches so far.
@@ -1026,15 +956,6 @@ class EndGrid {
   };
   WorkVector<OpenCell> openCells_;
   WorkVector<OpenEnd> openEnds_;
-  // The lists made ahead (nearAhead): by point of open ends, and for each
-  // open end its point's.
-  struct AheadNear {
-    int ends[kMostNear];
-    int size;
-    int work;
-  };
-  WorkVector<AheadNear> ahead_;
-  WorkVector<int> aheadOf_;
 };
 
 // Chains: the pass's lines cut into maximal paths through points where
@@ -1188,16 +1109,8 @@ WorkVector<OrderedLine> greedyOrder(Chains& chains, EndGrid& grid, PlotPoint sta
     return grid.aliveAt(farPoint) > own;
   };
   auto leadsOn = [&](int index) { return grid.end(index).mayLeadOn && leadsOnNow(index); };
-  // Where the plan made the improvement's lists of nearest ends, the step
-  // from the pen's point reads the list of the end it stands on, and
-  // searches only where the list cannot tell.
-  const bool ahead = !lookAtAll && grid.hasAhead();
-  WorkVector<int> openPlace;
-  if (ahead) grid.openPlaces(openPlace);
-  int penAt = -1;  // the open end the pen stands on, after the first step
   for (int k = 0; k < m; ++k) {
-    int index = penAt >= 0 ? grid.nearestAheadFrom(penAt, pen) : -1;
-    if (index < 0) index = lookAtAll ? grid.nearestOfAll(pen) : grid.nearest(pen);
+    int index = lookAtAll ? grid.nearestOfAll(pen) : grid.nearest(pen);
     // Only another end at the point can be taken instead.
     if (grid.end(index).kind != ChainEnd::kLoop && grid.aliveAt(grid.pointAt(index)) > 1 && !leadsOn(index)) {
       // A few candidates are enough: where many chains meet (a fan of
@@ -1220,10 +1133,6 @@ WorkVector<OrderedLine> greedyOrder(Chains& chains, EndGrid& grid, PlotPoint sta
     const ChainEnd end = grid.end(index);
     // The next search's cells, and the far end's point, come in while the
     // ends are taken.
-    if (ahead) {
-      penAt = openPlace[at(end.kind == ChainEnd::kLoop ? index : end.link)];
-      if (penAt >= 0) grid.prefetchAhead(penAt);
-    }
     grid.prefetchAround(PlotPoint{end.exitX, end.exitY}, end.exitPoint);
     const PlotPoint entry = grid.location(index);
     if (end.kind == ChainEnd::kLoop) {
@@ -1249,9 +1158,7 @@ WorkVector<OrderedLine> greedyOrder(Chains& chains, EndGrid& grid, PlotPoint sta
 // lasts: a reversal costs work by its length, and the improvement ends
 // where the gain over the last stretch of work falls below a small share
 // of an average pen-up move per unit of work.
-// With `ahead`, the grid has the near lists made ahead for every open end.
-void improveOrder(EndGrid& grid, const Chains& chains, bool ahead, PlotPoint start, WorkVector<OrderedLine>& order,
-                  WorkVector<PathEnds>& path) {
+void improveOrder(EndGrid& grid, PlotPoint start, WorkVector<OrderedLine>& order, WorkVector<PathEnds>& path) {
   const std::size_t m = order.size();
   if (m < 3) return;
   constexpr std::size_t kCandidates = 8;
@@ -1280,19 +1187,6 @@ void improveOrder(EndGrid& grid, const Chains& chains, bool ahead, PlotPoint sta
   for (std::size_t k = 1; k < m; ++k) travel += distance(exit(k - 1), entry(k));
   const double average = travel / static_cast<double>(m);
   const double perWork = kShareOfMovePerWork * average;
-  // With the lists made ahead: by chain, the open end at its exit as it
-  // is drawn and turned round (a loop exits where it is entered).
-  WorkVector<int> exitEnd;
-  if (ahead) {
-    exitEnd.assign(2 * m, -1);
-    for (int e = 0; e < grid.openEndCount(); ++e) {
-      const ChainEnd& end = grid.end(grid.openEnd(e).index);
-      const std::size_t c = at(end.chain);
-      if (end.kind == ChainEnd::kEnd) exitEnd[2 * c] = e;
-      if (end.kind == ChainEnd::kStart) exitEnd[2 * c + 1] = e;
-      if (end.kind == ChainEnd::kLoop && end.link == chains.rotation[c]) exitEnd[2 * c] = exitEnd[2 * c + 1] = e;
-    }
-  }
   EndGrid::OpenNearList near;
   auto used = [&] { return spent + (grid.work() - searched); };
   auto left = [&] { return budget - used(); };
@@ -1313,12 +1207,7 @@ void improveOrder(EndGrid& grid, const Chains& chains, bool ahead, PlotPoint sta
       const PlotPoint p = i == 0 ? start : exit(i - 1);
       const double into = moveCost(distance(p, entry(i)));
       if (into == 0) continue;
-      // From the exit of place i - 1 the lists made ahead hold the search.
-      const int from = ahead && i > 0 ? exitEnd[2 * at(order[i - 1].slot) + order[i - 1].reversed] : -1;
-      if (from >= 0 && kCandidates == EndGrid::kMostNear && PlotPoint{grid.openEnd(from).x, grid.openEnd(from).y} == p)
-        grid.nearestOpenAhead(from, near);
-      else
-        grid.nearestOpen(p, kCandidates, near);
+      grid.nearestOpen(p, kCandidates, near);
       // The candidate that saves most.
       double bestGain = 0;
       std::size_t bestJ = 0;
@@ -1390,7 +1279,7 @@ class ArenaInUse {
 // made them: that arena is the current one while they are made, used and
 // given back.
 //
-// Plans made ahead on helper threads live side by side, and each arena
+// Plans made on helper threads, ahead of the ordering, live side by side, and each arena
 // keeps a block of 2 MB in memory (six pens' plans took 12 MB more): an
 // arena serves a plan only while no other plan lives.
 std::atomic<int> plansAlive{0};
@@ -1404,7 +1293,6 @@ struct TravelPlan::State {
   std::optional<Chains> chains;
   bool alone = true;
   bool reversible = true;
-  bool ahead = false;  // the improvement's near lists made ahead
   ~State() {
     {
       ArenaInUse use(arena.get());
@@ -1420,7 +1308,7 @@ TravelPlan::~TravelPlan() = default;
 TravelPlan::TravelPlan(TravelPlan&&) noexcept = default;
 TravelPlan& TravelPlan::operator=(TravelPlan&&) noexcept = default;
 
-TravelPlan planTravel(const LineTable& table, bool reversible, bool ahead) {
+TravelPlan planTravel(const LineTable& table, bool reversible) {
   TravelPlan plan;
   if (table.count <= 0) return plan;
   plan.state_ = std::make_unique<TravelPlan::State>();
@@ -1451,14 +1339,6 @@ TravelPlan planTravel(const LineTable& table, bool reversible, bool ahead) {
     if (kind == ChainEnd::kNone || (!reversible && kind == ChainEnd::kEnd)) grid.take(place);
   }
   grid.settle();
-  // Beyond this the lists made ahead would cost the helpers more than the
-  // ordering thread saves (a million lines of several pens).
-  constexpr int kMostLinesAhead = 1 << 16;
-  state.ahead = reversible && ahead && table.count <= kMostLinesAhead;
-  if (state.ahead) {
-    grid.listOpenEnds();
-    grid.nearAhead();
-  }
   return plan;
 }
 
@@ -1475,8 +1355,8 @@ std::vector<OrderedLine> travelOrder(TravelPlan& plan, PlotPoint start) {
     WorkVector<PathEnds> path;
     WorkVector<OrderedLine> order = greedyOrder(chains, grid, start, path);
     if (state.reversible) {
-      if (!state.ahead) grid.openInPlaceOfGrid();
-      improveOrder(grid, chains, state.ahead, start, order, path);
+      grid.openInPlaceOfGrid();
+      improveOrder(grid, start, order, path);
     }
     for (const OrderedLine& chain : order) chains.layOut(chain.slot, chain.reversed, lines);
   }
@@ -1486,7 +1366,7 @@ std::vector<OrderedLine> travelOrder(TravelPlan& plan, PlotPoint start) {
 }
 
 std::vector<OrderedLine> travelOrder(const LineTable& table, PlotPoint start, bool reversible) {
-  TravelPlan plan = planTravel(table, reversible, false);
+  TravelPlan plan = planTravel(table, reversible);
   return travelOrder(plan, start);
 }
 int testing::improvementSearchDifferences(const LineTable& table, int places, unsigned seed) {
@@ -1542,10 +1422,9 @@ int testing::improvementSearchDifferences(const LineTable& table, int places, un
 
 int testing::greedySearchDifferences(const LineTable& table, PlotPoint start, bool reversible) {
   if (table.count <= 0) return 0;
-  // By looking at every end, by the grid's searches, and (reversible) by
-  // the lists made ahead with the grid's searches where they tell nothing.
-  WorkVector<OrderedLine> orders[3];
-  for (int way = 0; way < (reversible ? 3 : 2); ++way) {
+  // By looking at every end, and by the grid's searches.
+  WorkVector<OrderedLine> orders[2];
+  for (int way = 0; way < 2; ++way) {
     EndGrid grid(table);
     Chains chains = findChains(table, grid, !reversible);
     enterChainEnds(chains, grid);
@@ -1554,20 +1433,12 @@ int testing::greedySearchDifferences(const LineTable& table, PlotPoint start, bo
       if (kind == ChainEnd::kNone || (!reversible && kind == ChainEnd::kEnd)) grid.take(place);
     }
     grid.settle();
-    if (way == 2) {
-      grid.listOpenEnds();
-      grid.nearAhead();
-    }
     WorkVector<PathEnds> path;
     orders[way] = greedyOrder(chains, grid, start, path, way == 0);
   }
-  int differences = 0;
-  for (int way = 1; way < (reversible ? 3 : 2); ++way) {
-    differences += orders[0].size() == orders[way].size() ? 0 : 1;
-    for (std::size_t k = 0; k < std::min(orders[0].size(), orders[way].size()); ++k) {
-      differences += orders[0][k].slot != orders[way][k].slot || orders[0][k].reversed != orders[way][k].reversed;
-    }
-  }
+  int differences = orders[0].size() == orders[1].size() ? 0 : 1;
+  for (std::size_t k = 0; k < std::min(orders[0].size(), orders[1].size()); ++k)
+    differences += orders[0][k].slot != orders[1][k].slot || orders[0][k].reversed != orders[1][k].reversed;
   return differences;
 }
 

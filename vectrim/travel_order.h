@@ -76,14 +76,10 @@ class TravelPlan {
  private:
   struct State;
   std::unique_ptr<State> state_;
-  friend TravelPlan planTravel(const LineTable& table, bool reversible, bool ahead);
+  friend TravelPlan planTravel(const LineTable& table, bool reversible);
   friend std::vector<OrderedLine> travelOrder(TravelPlan& plan, PlotPoint start);
 };
-// With `ahead`, for a thread that plans while another orders: the plan
-// also holds what the improvement would search for from every chain end,
-// so that the ordering thread only looks it up. (The improvement reaches a
-// part of them; where it is cut short that is work thrown away.)
-TravelPlan planTravel(const LineTable& table, bool reversible = true, bool ahead = false);
+TravelPlan planTravel(const LineTable& table, bool reversible = true);
 // Spends the plan.
 std::vector<OrderedLine> travelOrder(TravelPlan& plan, PlotPoint start);
 
@@ -95,8 +91,7 @@ namespace testing {
 // returns at how many of them the two differ in the ends found (their
 // order, distances, chains and places) or in the work counted.
 int improvementSearchDifferences(const LineTable& table, int places, unsigned seed);
-// The greedy step finds the nearest chain end by the grid's searches (and
-// by the lists made ahead, where the plan has them). For
+// The greedy step finds the nearest chain end by the grid's searches. For
 // lines 1..count made ready as travelOrder does, returns at how many
 // places the greedy order from `start` (before the improvement) differs
 // from the one made by looking at every end for each step.

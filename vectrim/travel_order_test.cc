@@ -333,16 +333,6 @@ TEST(TravelOrder, ImprovementSearchFindsWhatTheGridSearchFinds) {
     }
     table.count -= 1;
     EXPECT_EQ(testing::improvementSearchDifferences(table, 300, seed), 0) << lines << " lines, lattice " << lattice;
-    // A plan made ahead gives the improvement its searches from lists made
-    // for every chain end: the same order, from the origin and from a
-    // place inside the drawing.
-    for (PlotPoint start : {PlotPoint{0, 0}, PlotPoint{100, 75}}) {
-      TravelPlan plan = planTravel(table, true, true);
-      const std::vector<OrderedLine> ahead = travelOrder(plan, start), plain = travelOrder(table, start);
-      EXPECT_TRUE(std::equal(ahead.begin(), ahead.end(), plain.begin(), plain.end(),
-                             [](OrderedLine a, OrderedLine b) { return a.slot == b.slot && a.reversed == b.reversed; }))
-          << lines << " lines, lattice " << lattice;
-    }
   }
 }
 
