@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <deque>
@@ -162,6 +163,30 @@ struct OrderedGroup {
   TravelPlan plan;
 };
 
+// /O with helpers: a group's order begun from where the pen is expected to
+// be (the greedy step on the main thread), its improvement on a helper.
+struct OrderAhead {
+  PlotPoint from;
+  // Where the pen ends: as the greedy step left it while `job` runs.
+  PlotPoint end;
+  TravelPlan plan;
+  std::vector<OrderedLine> order;
+  std::optional<std::size_t> job;
+  // Set when the pen turns out to start elsewhere: the job, if no thread
+  // has begun it yet, is not worth running.
+  std::atomic<bool> abandoned{false};
+};
+
+// A group handed on with /O: made ready by its helper, ordered and written
+// by the main thread.
+struct HeldOrderedGroup {
+  OrderedGroup group;
+  // Set by the helper once the group and its plan are made.
+  bool ready = false;
+  bool planUsed = false;
+  std::shared_ptr<OrderAhead> ahead;
+};
+
 OrderedGroup prepareOrderedGroup(const LineTable& table, const std::vector<DotRecord>& passDots, std::int32_t type) {
   OrderedGroup group;
   group.solid = type == LineTypes::kSolid;
@@ -237,8 +262,11 @@ void writeOrderedDots(LineTable& table, const std::vector<DotRecord>& passDots,
 // without helpers.
 class HeldPass {
  public:
-  HeldPass(LineTable& table, unsigned helpers, const OutputTarget& output, Console& console)
-      : table_(table), helpers_(helpers), output_(output), console_(console) {
+  // `travel`: with /O, where the pen is as the pieces are written.
+  HeldPass(LineTable& table, const PassThreads& threads, const OutputTarget& output, Console& console,
+           PenTravel* travel)
+      : table_(table), threads_(threads), helpers_(threads.helpers), output_(output), console_(console),
+        travel_(travel) {
     open();
   }
 
@@ -284,6 +312,13 @@ class HeldPass {
     pieces_.back().onMain = std::move(step);
     open();
   }
+  // /O: as handOn, for a group that the job makes ready and that the main
+  // thread orders when it reaches the piece (from where the pen is then)
+  // and writes with `write`.
+  void handOnOrdered(Job job, std::shared_ptr<HeldOrderedGroup> group, OnMain write) {
+    pieces_.back().ordered = std::move(group);
+    handOn(std::move(job), std::move(write));
+  }
   // Whether the last group went to a helper.
   bool lastHandedOn() const { return handedOn_; }
   void groupDone() { handedOn_ = false; }
@@ -326,6 +361,7 @@ class HeldPass {
     std::unique_ptr<LineTable> lines;
     std::optional<std::size_t> job;
     OnMain onMain;
+    std::shared_ptr<HeldOrderedGroup> ordered;
     int connected = 0;
   };
   // A retired pen's slots, and the end of its pieces.
@@ -337,6 +373,87 @@ class HeldPass {
   void open() { pieces_.emplace_back(); }
 
   bool ready(Piece& piece) { return !piece.job || helpers_.done(*piece.job); }
+  bool orderPending(const Piece& piece) {
+    if (!piece.ordered || !piece.ordered->ahead) return false;
+    const std::optional<std::size_t>& job = piece.ordered->ahead->job;
+    return job && !helpers_.done(*job);
+  }
+
+  // /O: the group's order begun from `from`, unless it is already: the
+  // greedy step here, the rest on a helper for a large solid group.
+  void beginOrder(HeldOrderedGroup& held, PlotPoint from) {
+    if (held.ahead) {
+      if (held.ahead->from == from) return;
+      held.ahead->abandoned = true;
+    }
+    auto ahead = std::make_shared<OrderAhead>();
+    ahead->from = from;
+    OrderedGroup& group = held.group;
+    // The greedy step spends the plan: begun again, the order needs it
+    // made again.
+    ahead->plan = held.planUsed ? planTravel(*group.lines, group.solid) : std::move(group.plan);
+    held.planUsed = true;
+    held.ahead.reset();
+    ahead->end = orderGreedily(ahead->plan, from);
+    if (group.solid && group.lines->count >= threads_.leastLinesImprovedAside) {
+      ahead->job = helpers_.add([ahead] {
+        if (!ahead->abandoned.load()) ahead->order = finishOrder(ahead->plan);
+      });
+    } else {
+      ahead->order = finishOrder(ahead->plan);
+      if (!ahead->order.empty()) {
+        const OrderedLine& last = ahead->order.back();
+        ahead->end = exitPoint((*group.lines)[last.slot], last.reversed);
+      }
+    }
+    held.ahead = std::move(ahead);
+  }
+
+  // /O: the orders of the groups not yet written whose plans are made are
+  // begun in pass order, each from where the group before it is expected
+  // to leave the pen (the first from where the pen is), up to a group not
+  // yet planned or to dots, which are ordered as they are written. A
+  // failure here is left to the group's own turn.
+  void orderAhead() {
+    if (travel_ == nullptr || failed_) return;
+    PlotPoint at = travel_->at;
+    for (Piece& piece : pieces_) {
+      if (!piece.ordered) {
+        if (piece.onMain) return;
+        continue;
+      }
+      HeldOrderedGroup& held = *piece.ordered;
+      if ((piece.job && !helpers_.done(*piece.job)) || !held.ready) return;
+      try {
+        beginOrder(held, at);
+      } catch (...) {
+        return;
+      }
+      at = held.ahead->end;
+      if (threads_.guessWrong) at.x += 1;
+    }
+  }
+
+  // /O: the piece's group in its order from where the pen is; meanwhile
+  // the orders of the groups after it are begun.
+  void order(Piece& piece) {
+    HeldOrderedGroup& held = *piece.ordered;
+    const PlotPoint from = travel_->at;
+    if (threads_.ordersAhead != nullptr && held.ahead) {
+      if (held.ahead->from == from)
+        ++threads_.ordersAhead->kept;
+      else
+        ++threads_.ordersAhead->begunAgain;
+    }
+    beginOrder(held, from);
+    orderAhead();
+    OrderAhead& ahead = *held.ahead;
+    if (ahead.job) {
+      const std::size_t job = *ahead.job;
+      ahead.job.reset();
+      helpers_.finish(job);
+    }
+  }
 
   // Shows and writes the pieces of the retired pens whose helpers are done,
   // or of all retired pens when `wait`.
@@ -346,13 +463,16 @@ class HeldPass {
     }
   }
   // The first retired pen's pieces, if their helpers are done or `wait`;
-  // whether they were shown.
+  // whether they were shown. /O orders begun meanwhile go on on helpers.
   bool writeRegion(bool wait) {
     const Region region = regions_.front();
     const std::size_t end = region.endPiece - firstPiece_;
     if (!wait) {
       for (std::size_t k = 0; k < end; ++k)
         if (!ready(pieces_[k])) return false;
+      orderAhead();
+      for (std::size_t k = 0; k < end; ++k)
+        if (orderPending(pieces_[k])) return false;
     }
     for (std::size_t k = 0; k < end; ++k) show(pieces_[k]);
     for (int s = region.from; s <= region.to; ++s) {
@@ -383,6 +503,7 @@ class HeldPass {
         lastCount_ = piece.lines->count;
       }
       if (!piece.before.empty()) console_.text(piece.before);
+      if (piece.ordered) order(piece);
       if (piece.onMain) piece.onMain();
       if (!piece.bytes.empty()) {
         OutputFile out;
@@ -399,9 +520,11 @@ class HeldPass {
     std::string().swap(piece.bytes);
     std::string().swap(piece.afterText);
     piece.onMain = nullptr;
+    piece.ordered.reset();
   }
 
   LineTable& table_;
+  const PassThreads& threads_;
   std::deque<Piece> pieces_;
   std::size_t firstPiece_ = 0;
   std::deque<Region> regions_;
@@ -409,11 +532,20 @@ class HeldPass {
   HelperThreads helpers_;
   const OutputTarget& output_;
   Console& console_;
+  PenTravel* travel_;
   int connected_ = 0;
   int lastCount_ = 0;
   bool handedOn_ = false;
   bool failed_ = false;
 };
+
+// Whether writeOrderedDots has dots to write: dots of types that had no
+// lines.
+bool anyDotsLeft(const std::vector<DotRecord>& passDots, const std::vector<std::int32_t>& typesDone) {
+  return std::any_of(passDots.begin(), passDots.end(), [&](const DotRecord& dot) {
+    return std::find(typesDone.begin(), typesDone.end(), dot.lineType) == typesDone.end();
+  });
+}
 
 // The line type in output after writeOrderedDots from `inOutput`: the
 // highest type of the dots whose types had no lines, if there are such.
@@ -466,8 +598,9 @@ int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, cons
   }
 
   // Helpers join and write the pens' groups while this thread sorts the
-  // next ones; with /O they only join them, and this thread orders and
-  // writes them in turn, each from where the last one ended.
+  // next ones; with /O they join and plan them, and this thread orders and
+  // writes them in turn, each from where the last one ended (the
+  // improvement of each order goes back to a helper).
   // A single pass has groups to share only when its lines are of several
   // line types.
   bool severalTypes = false;
@@ -475,7 +608,7 @@ int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, cons
   const int leastLines = options.noJoining ? threads.leastLinesWritingOnly : threads.leastLines;
   std::optional<HeldPass> held;
   if ((perPen || severalTypes) && threads.helpers > 0 && table.count >= leastLines)
-    held.emplace(table, threads.helpers, output, console);
+    held.emplace(table, threads, output, console, options.travelOrder ? &travel : nullptr);
   auto text = [&]() -> Console& { return held ? held->text() : console; };
 
   std::array<bool, kPens + 1> dotsLeft{};
@@ -547,20 +680,26 @@ int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, cons
           }
         } else if (options.travelOrder) {
           // The helper joins the group and plans its order; the order starts
-          // where the last group's ended, so the main thread makes it when
-          // it reaches the group.
+          // where the last group's ended, so the main thread begins it when
+          // the last group's greedy step is done, and makes it again should
+          // the last group's improvement end elsewhere.
           held->makeRoom(threads.helpers + 1);
-          auto group = std::make_shared<OrderedGroup>();
-          held->handOn(
+          auto group = std::make_shared<HeldOrderedGroup>();
+          held->handOnOrdered(
               [prepared = std::move(prepared), &options, passDots, type, group](
                   LineTable& lines, Console& jobText, const OutputTarget&, Console&) mutable {
                 LineFacts none;
                 const int joined = joinPrepared(lines, prepared, options, jobText, none);
                 announceWriting(jobText);
-                *group = prepareOrderedGroup(lines, *passDots, type);
+                group->group = prepareOrderedGroup(lines, *passDots, type);
+                group->ready = true;
                 return joined;
               },
-              [&, group, heading] { writeOrderedGroup(*group, heading, output, travel, console); });
+              group,
+              [&, group, heading] {
+                writeOrderedLines(*group->group.lines, heading, group->ahead->order, group->group.solid, output,
+                                  travel, console);
+              });
         } else if (groupLines >= threads.leastGroupLines) {
           held->handOn([prepared = std::move(prepared), &options, heading](
                            LineTable& lines, Console& jobText, const OutputTarget& out, Console& after) mutable {
@@ -583,15 +722,19 @@ int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, cons
       } else if (options.travelOrder) {
         // Ordered when the main thread reaches them, with the line type in
         // output as it stands at this point of the pass; the groups after
-        // them take the type the dots leave in output.
+        // them take the type the dots leave in output. Without such dots
+        // the pen stays where the groups left it, and the orders of the
+        // next groups can be begun from there ahead of time.
         const std::int32_t typeBefore = table.lineTypes.inOutput;
-        held->onMain([&, passDots, dotTypesDone, heading, typeBefore] {
-          const std::int32_t typeAhead = table.lineTypes.inOutput;
-          table.lineTypes.inOutput = typeBefore;
-          writeOrderedDots(table, *passDots, dotTypesDone, heading, output, travel);
-          table.lineTypes.inOutput = typeAhead;
-        });
-        table.lineTypes.inOutput = typeAfterOrderedDots(*passDots, dotTypesDone, typeBefore);
+        if (anyDotsLeft(*passDots, dotTypesDone)) {
+          held->onMain([&, passDots, dotTypesDone, heading, typeBefore] {
+            const std::int32_t typeAhead = table.lineTypes.inOutput;
+            table.lineTypes.inOutput = typeBefore;
+            writeOrderedDots(table, *passDots, dotTypesDone, heading, output, travel);
+            table.lineTypes.inOutput = typeAhead;
+          });
+          table.lineTypes.inOutput = typeAfterOrderedDots(*passDots, dotTypesDone, typeBefore);
+        }
       } else if (held) {
         writeDots(*passDots, table.lineTypes, held->output());
         held->close();

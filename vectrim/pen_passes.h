@@ -33,8 +33,9 @@ int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, cons
 // calling thread sorts the line-type groups of each pen in turn (the sorts
 // share one random generator), and up to `helpers` threads join and write
 // the groups meanwhile, each into memory, shown and written in order. The
-// output and console are the same whatever the threads. /O goes group after
-// group on the calling thread.
+// output and console are the same whatever the threads. With /O the helpers
+// plan the groups' orders; the calling thread makes each order's greedy
+// step from where the pen will be, and a helper its improvement.
 struct PassThreads {
   unsigned helpers = 0;
   // Passes over fewer lines than this, and groups of fewer lines than
@@ -44,6 +45,18 @@ struct PassThreads {
   int leastGroupLines = 1 << 11;
   // With /N the helpers only write, which pays on large drawings only.
   int leastLinesWritingOnly = 1 << 17;
+  // /O: a group's improvement goes to a helper from this many lines on,
+  // while the calling thread begins the next group's order from where the
+  // greedy step left the pen, and begins it again from where the pen is
+  // if the improvement moved that place.
+  int leastLinesImprovedAside = 1 << 10;
+  // Tests: how often an order begun ahead was kept, and how often begun
+  // again; with `guessWrong` every order ahead is begun from a wrong place.
+  struct OrdersAhead {
+    int kept = 0, begunAgain = 0;
+  };
+  OrdersAhead* ordersAhead = nullptr;
+  bool guessWrong = false;
   // No more threads than the processors the run may use, and at most four
   // at once.
   static PassThreads ofThisMachine();

@@ -60,6 +60,7 @@ struct Outcome {
   std::array<std::int64_t, kPenCount + 1> penCounters{};
   std::int32_t inOutput = 0;
   std::uint32_t randomState = 0;
+  PenTravel travel;
 };
 
 Outcome runPasses(const Drawing& drawing, const OptimizerOptions& options, const PassThreads& threads,
@@ -82,6 +83,7 @@ Outcome runPasses(const Drawing& drawing, const OptimizerOptions& options, const
   outcome.penCounters = table.penCounters;
   outcome.inOutput = table.lineTypes.inOutput;
   outcome.randomState = sortState.randomState;
+  outcome.travel = travel;
   return outcome;
 }
 
@@ -123,7 +125,42 @@ TEST(PenPasses, HelpersGiveTheSameOutputConsoleAndTable) {
       EXPECT_EQ(shared.penCounters, alone.penCounters);
       EXPECT_EQ(shared.inOutput, alone.inOutput);
       EXPECT_EQ(shared.randomState, alone.randomState);
+      EXPECT_EQ(shared.travel.at, alone.travel.at);
+      EXPECT_EQ(shared.travel.travel, alone.travel.travel);
+      EXPECT_EQ(shared.travel.lifts, alone.travel.lifts);
     }
+  }
+}
+
+// /O with helpers begins each group's order from where the group before it
+// is expected to leave the pen, while that group's improvement runs: kept
+// when the pen is there, made again from where it is when not. Both ways
+// must give what the calling thread alone gives; `guessWrong` makes every
+// order begun ahead wrong.
+TEST(PenPasses, OrdersBegunAheadGiveTheSameOutputWhetherKeptOrMadeAgain) {
+  for (bool guessWrong : {false, true}) {
+    PassThreads::OrdersAhead counts;
+    for (int seed = 1; seed <= 30; ++seed) {
+      Rng rng(static_cast<unsigned>(100 + seed));
+      const Drawing drawing = makeDrawing(rng, uniform(rng, 200, 2500));
+      PassThreads helpers{3, 0, 0, 0, 0, &counts, guessWrong};
+      for (int m : {5, 6}) {
+        const OptimizerOptions options = mode(m);
+        Outcome alone = runPasses(drawing, options, PassThreads{}, 6);
+        Outcome shared = runPasses(drawing, options, helpers, 6);
+        SCOPED_TRACE("seed " + std::to_string(seed) + " mode " + std::to_string(m));
+        EXPECT_EQ(shared.output, alone.output);
+        EXPECT_EQ(shared.console, alone.console);
+        EXPECT_TRUE(shared.slots == alone.slots);
+        EXPECT_EQ(shared.travel.at, alone.travel.at);
+        EXPECT_EQ(shared.travel.travel, alone.travel.travel);
+        EXPECT_EQ(shared.travel.lifts, alone.travel.lifts);
+      }
+    }
+    // Which orders were begun ahead depends on the helpers' timing; over
+    // these runs each way comes up. (The first order begun ahead starts
+    // where the pen is, so even wrong guesses keep some.)
+    EXPECT_GT(guessWrong ? counts.begunAgain : counts.kept, 0);
   }
 }
 
@@ -150,7 +187,7 @@ TEST(PenPasses, FailingOutputStopsTheConsoleWhereItWouldWithoutHelpers) {
     return console.text();
   };
   for (bool travelOrder : {false, true})
-    EXPECT_EQ(consoleOfFailure(PassThreads{3, 0, 0, 0}, travelOrder), consoleOfFailure(PassThreads{}, travelOrder));
+    EXPECT_EQ(consoleOfFailure(PassThreads{3, 0, 0, 0, 0}, travelOrder), consoleOfFailure(PassThreads{}, travelOrder));
 }
 
 }  // namespace

@@ -1291,11 +1291,18 @@ struct TravelPlan::State {
   std::unique_ptr<Arena> arena;
   std::optional<EndGrid> grid;
   std::optional<Chains> chains;
+  // The greedy step's order of chains (their numbers in `slot`) and its
+  // path, once made.
+  std::optional<WorkVector<OrderedLine>> order;
+  std::optional<WorkVector<PathEnds>> path;
+  PlotPoint start;
   bool alone = true;
   bool reversible = true;
   ~State() {
     {
       ArenaInUse use(arena.get());
+      path.reset();
+      order.reset();
       chains.reset();
       grid.reset();
     }
@@ -1342,7 +1349,17 @@ TravelPlan planTravel(const LineTable& table, bool reversible) {
   return plan;
 }
 
-std::vector<OrderedLine> travelOrder(TravelPlan& plan, PlotPoint start) {
+PlotPoint orderGreedily(TravelPlan& plan, PlotPoint start) {
+  if (!plan.state_) return start;
+  TravelPlan::State& state = *plan.state_;
+  ArenaInUse use(state.arena.get());
+  state.start = start;
+  WorkVector<PathEnds>& path = state.path.emplace();
+  state.order.emplace(greedyOrder(*state.chains, *state.grid, start, path));
+  return path.empty() ? start : PlotPoint{path.back().x2, path.back().y2};
+}
+
+std::vector<OrderedLine> finishOrder(TravelPlan& plan) {
   if (!plan.state_) return {};
   TravelPlan::State& state = *plan.state_;
   std::vector<OrderedLine> lines;
@@ -1350,19 +1367,22 @@ std::vector<OrderedLine> travelOrder(TravelPlan& plan, PlotPoint start) {
     ArenaInUse use(state.arena.get());
     EndGrid& grid = *state.grid;
     Chains& chains = *state.chains;
+    WorkVector<OrderedLine>& order = *state.order;
     lines.reserve(chains.lines.size());
-    // Chain numbers stand in `slot` until the chains are laid out as lines.
-    WorkVector<PathEnds> path;
-    WorkVector<OrderedLine> order = greedyOrder(chains, grid, start, path);
     if (state.reversible) {
       grid.openInPlaceOfGrid();
-      improveOrder(grid, start, order, path);
+      improveOrder(grid, state.start, order, *state.path);
     }
     for (const OrderedLine& chain : order) chains.layOut(chain.slot, chain.reversed, lines);
   }
   // The plan is spent: its memory goes now.
   plan.state_.reset();
   return lines;
+}
+
+std::vector<OrderedLine> travelOrder(TravelPlan& plan, PlotPoint start) {
+  orderGreedily(plan, start);
+  return finishOrder(plan);
 }
 
 std::vector<OrderedLine> travelOrder(const LineTable& table, PlotPoint start, bool reversible) {

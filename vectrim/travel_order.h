@@ -77,11 +77,22 @@ class TravelPlan {
   struct State;
   std::unique_ptr<State> state_;
   friend TravelPlan planTravel(const LineTable& table, bool reversible);
-  friend std::vector<OrderedLine> travelOrder(TravelPlan& plan, PlotPoint start);
+  friend PlotPoint orderGreedily(TravelPlan& plan, PlotPoint start);
+  friend std::vector<OrderedLine> finishOrder(TravelPlan& plan);
 };
 TravelPlan planTravel(const LineTable& table, bool reversible = true);
 // Spends the plan.
 std::vector<OrderedLine> travelOrder(TravelPlan& plan, PlotPoint start);
+
+// travelOrder(plan, start) in two steps, so that the improvement of one
+// order can run on another thread while the next order is begun from where
+// this one is likely to end. The greedy step returns where its order ends
+// (`start` when there are no lines); the improvement moves that end only
+// when it reverses a run reaching the path's last place. finishOrder (the
+// improvement, and the order as lines) may run on any thread, one at a
+// time, and spends the plan.
+PlotPoint orderGreedily(TravelPlan& plan, PlotPoint start);
+std::vector<OrderedLine> finishOrder(TravelPlan& plan);
 
 namespace testing {
 // The improvement finds its candidates in lists fixed when it starts,
