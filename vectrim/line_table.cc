@@ -2,6 +2,9 @@
 #include "vectrim/line_table.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -105,13 +108,80 @@ void LineTable::normaliseOrientation() {
   }
 }
 
+namespace {
+
+// atan on [0, 1] from a table: for each step c = j / kSteps the value
+// atan(c) and the Taylor coefficients a1..a7 of atan(c + h) - atan(c),
+// a_k = (-1)^(k+1) Im(w^k) / k with w = i / (1 + ic) = (c + i) / (1 + c^2).
+// Within half a step (|h| <= 1/128) the sum errs by under 3 units in the
+// last place of a double.
+struct AtanSteps {
+  static constexpr int kSteps = 64;
+  static constexpr int kDegree = 7;
+  std::array<std::array<double, kDegree + 1>, kSteps + 1> row{};
+  AtanSteps() {
+    for (int j = 0; j <= kSteps; ++j) {
+      const double c = static_cast<double>(j) / kSteps;
+      row[static_cast<std::size_t>(j)][0] = std::atan(c);
+      const double d = 1 + c * c, wr = c / d, wi = 1 / d;
+      double pr = 1, pi = 0;
+      for (int k = 1; k <= kDegree; ++k) {
+        const double nr = pr * wr - pi * wi, ni = pr * wi + pi * wr;
+        pr = nr;
+        pi = ni;
+        row[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)] = (k % 2 == 1 ? pi : -pi) / k;
+      }
+    }
+  }
+};
+const AtanSteps kAtanSteps;
+
+float exactGradient(double dy, double dx) {
+  return static_cast<float>(static_cast<double>(degreesPerRadian()) * std::atan(dy / dx));
+}
+
+}  // namespace
+
+float gradientOf(float x1, float y1, float x2, float y2) {
+  if (y1 == y2) return 0.0f;
+  if (x1 == x2) return 90.0f;
+  const double dy = static_cast<double>(y2) - static_cast<double>(y1);
+  const double dx = static_cast<double>(x2) - static_cast<double>(x1);
+  // atan of the smaller over the larger of |dy|, |dx| from the table, and
+  // 90 degrees less it for a steep line, all without branches: the slopes
+  // of a drawing come in no order a branch could learn. This is close
+  // enough to the float that the library's atan gives unless it lies next
+  // to the midpoint between two floats; there (and for slopes too small or
+  // no number) the library decides.
+  const double ay = std::fabs(dy), ax = std::fabs(dx);
+  const double t = std::min(ay, ax) / std::max(ay, ax);
+  if (t >= 0x1p-60) {
+    constexpr int kSteps = AtanSteps::kSteps;
+    const int j = static_cast<int>(t * kSteps + 0.5);
+    const auto& a = kAtanSteps.row[static_cast<std::size_t>(j)];
+    const double h = t - static_cast<double>(j) * (1.0 / kSteps), h2 = h * h;
+    const double sum = a[0] + h * ((a[1] + a[2] * h) + h2 * ((a[3] + a[4] * h) + h2 * ((a[5] + a[6] * h) + h2 * a[7])));
+    const double steep = static_cast<double>(static_cast<int>(ay > ax));
+    const double angle = steep * 1.5707963267948966 + (1 - 2 * steep) * sum;
+    const double degrees = static_cast<double>(degreesPerRadian()) * angle;
+    // The estimate errs by a few units of the double's last place; the
+    // float it rounds to is safe while its 29 bits below the float's last
+    // place keep 4096 units away from the midpoint.
+    const auto bits = std::bit_cast<std::uint64_t>(degrees);
+    constexpr std::uint64_t kMidpoint = std::uint64_t{1} << 28;
+    const std::uint64_t below = bits & (2 * kMidpoint - 1);
+    const std::uint64_t off = below > kMidpoint ? below - kMidpoint : kMidpoint - below;
+    if (off > 4096) {
+      const std::uint64_t sign = (std::bit_cast<std::uint64_t>(dy) ^ std::bit_cast<std::uint64_t>(dx)) & (std::uint64_t{1} << 63);
+      return static_cast<float>(std::bit_cast<double>(bits | sign));
+    }
+  }
+  return exactGradient(dy, dx);
+}
+
 float LineTable::gradient(int slot) const {
   const LineRecord& r = (*this)[slot];
-  if (r.y1 == r.y2) return 0.0f;
-  if (r.x1 == r.x2) return 90.0f;
-  double dy = static_cast<double>(r.y2) - static_cast<double>(r.y1);
-  double dx = static_cast<double>(r.x2) - static_cast<double>(r.x1);
-  return static_cast<float>(static_cast<double>(degreesPerRadian()) * std::atan(dy / dx));
+  return gradientOf(r.x1, r.y1, r.x2, r.y2);
 }
 
 float LineTable::squaredLength(int slot) const {

@@ -36,6 +36,11 @@ inline float squaredLengthOf(float x1, float y1, float x2, float y2) {
   return static_cast<float>(dx * dx + dy * dy);
 }
 
+// The gradient of the line from (x1, y1) to (x2, y2) in degrees as a 32-bit
+// float: 0 for horizontal, 90 for vertical lines, otherwise the float that
+// degreesPerRadian() * atan(dy / dx) worked out in double rounds to.
+float gradientOf(float x1, float y1, float x2, float y2);
+
 class LineTable {
  public:
   static constexpr int kInitialCapacity = 3000;
@@ -94,7 +99,7 @@ class LineTable {
   void empty();
   // Every line 1..n runs from its smaller end point (x, then y) to the larger.
   void normaliseOrientation();
-  // Degrees as a 32-bit float: 0 for horizontal, 90 for vertical lines.
+  // gradientOf the line in `slot`.
   float gradient(int slot) const;
   // (x2 - x1)^2 + (y2 - y1)^2 rounded to a 32-bit float.
   float squaredLength(int slot) const;

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <random>
 #include <cstdint>
 #include <limits>
 #include <vector>
 
 #include "common/failure.h"
 #include "tests/failure_number.h"
+#include "vectrim/testing/reference_optimizer.h"
 
 namespace hpgl::vectrim {
 namespace {
@@ -144,6 +147,44 @@ TEST(LineTable, Gradient) {
   EXPECT_GT(table.gradient(7), 0.0f);
   EXPECT_LT(table.gradient(7), 1e-6f);
   EXPECT_EQ(degreesPerRadian(), 57.29578f);
+}
+
+// The gradient's quick form must give the library atan's float, bit for
+// bit, on every kind of slope: whole and fractional coordinates, lines
+// that lie close to either axis or to 45 degrees, slopes whose degrees lie
+// next to the midpoint between two floats (2403 by 470), and arbitrary bit
+// patterns, whose tiny and huge slopes the library decides.
+TEST(LineTable, GradientIsTheFloatOfTheLibraryAtan) {
+  std::mt19937 random(13);
+  auto between = [&](int lo, int hi) { return static_cast<float>(std::uniform_int_distribution<int>(lo, hi)(random)); };
+  std::vector<Line> lines = {{0, 0, 2403, 470}, {0, 0, 2403, -470}, {0, 0, 470, 2403},  {0, 0, 1, 1},
+                             {0, 0, 1, 1e-30f}, {0, 0, 1e-30f, 1}, {0, 0, 16777215, 1}, {0, 0, 1, 16777215},
+                             {0, 0, 7, 7.0000005f}, {-1e38f, 3, 1e38f, -3}};
+  for (int k = 0; k < 60000; ++k) {
+    switch (k % 5) {
+      case 0: lines.push_back({between(0, 10000), between(0, 10000), between(0, 10000), between(0, 10000)}); break;
+      case 1: lines.push_back({between(-99999, 99999) / 64, between(-99999, 99999) / 1000, between(-99999, 99999) / 7, between(-9, 9) / 3}); break;
+      case 2: {
+        const float x = between(-5000, 5000), y = between(-5000, 5000), d = between(1, 5000);
+        lines.push_back({x, y, x + d, y + d + between(-2, 2) / 1024});
+        break;
+      }
+      case 3: lines.push_back({0, 0, between(1, 20000), between(-3, 3)}); break;
+      default: {
+        auto any = [&] {
+          float f = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
+          return std::isfinite(f) ? f : 1.0f;
+        };
+        lines.push_back({any(), any(), any(), any()});
+      }
+    }
+  }
+  LineTable table = tableOf(lines);
+  for (int k = 1; k <= table.count; ++k) {
+    const float quick = table.gradient(k), library = reference::gradient(table, k);
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(quick), std::bit_cast<std::uint32_t>(library))
+        << table[k].x1 << "," << table[k].y1 << " " << table[k].x2 << "," << table[k].y2;
+  }
 }
 
 TEST(LineTable, SquaredLengthIsRoundedToFloat) {

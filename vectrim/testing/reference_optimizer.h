@@ -21,6 +21,16 @@ inline bool gradientsClose(float g1, float g2, float threshold) {
   return std::fabs(static_cast<double>(g1) - static_cast<double>(g2)) < static_cast<double>(threshold);
 }
 
+// The gradient as the library's atan gives it, worked out for every line.
+inline float gradient(const LineTable& table, int slot) {
+  const LineRecord& r = table[slot];
+  if (r.y1 == r.y2) return 0.0f;
+  if (r.x1 == r.x2) return 90.0f;
+  const double dy = static_cast<double>(r.y2) - static_cast<double>(r.y1);
+  const double dx = static_cast<double>(r.x2) - static_cast<double>(r.x1);
+  return static_cast<float>(static_cast<double>(degreesPerRadian()) * std::atan(dy / dx));
+}
+
 // ---- Line sort ----
 
 inline void sortByGradient(std::vector<int>& orderList, const std::vector<float>& gradientList, int lo, int hi,
@@ -209,7 +219,7 @@ inline int eliminateDoubleLines(LineTable& table, float threshold, Console& cons
   for (int i = 1; i <= n; ++i) {
     if (i % kProgressDotInterval == 0) console.dot();
     if (mark(i) == 0) continue;
-    float gA = table.gradient(i);
+    float gA = reference::gradient(table, i);
     for (int j = i + 1; j <= n; ++j) {
       if (mark(j) == 0) continue;
       LineRecord& A = table[i];
@@ -222,11 +232,11 @@ inline int eliminateDoubleLines(LineTable& table, float threshold, Console& cons
           doubles += 1;
           break;
         }
-        if (gradientsClose(gA, table.gradient(j), threshold)) {
+        if (gradientsClose(gA, reference::gradient(table, j), threshold)) {
           keepLonger(i, j);
           break;
         }
-      } else if (B.x2 == A.x2 && B.y2 == A.y2 && gradientsClose(gA, table.gradient(j), threshold)) {
+      } else if (B.x2 == A.x2 && B.y2 == A.y2 && gradientsClose(gA, reference::gradient(table, j), threshold)) {
         keepLonger(i, j);
         break;
       }
