@@ -172,15 +172,22 @@ struct OrderAhead {
   TravelPlan plan;
   std::vector<OrderedLine> order;
   std::optional<std::size_t> job;
+  // What the job wrote of the group (its heading and lines), its moves and
+  // where it left the pen.
+  bool written = false;
+  std::string bytes;
+  std::vector<double> moves;
+  PlotPoint at;
   // Set when the pen turns out to start elsewhere: the job, if no thread
   // has begun it yet, is not worth running.
   std::atomic<bool> abandoned{false};
 };
 
-// A group handed on with /O: made ready by its helper, ordered and written
-// by the main thread.
+// A group handed on with /O: made ready by its helper, ordered by the main
+// thread (and helpers) and written in turn.
 struct HeldOrderedGroup {
   OrderedGroup group;
+  std::vector<std::string> heading;
   // Set by the helper once the group and its plan are made.
   bool ready = false;
   bool planUsed = false;
@@ -214,6 +221,21 @@ OrderedGroup prepareOrderedGroup(const LineTable& table, const std::vector<DotRe
 void writeOrderedGroup(OrderedGroup& group, const std::vector<std::string>& heading, const OutputTarget& output,
                        PenTravel& travel, Console& console) {
   writeOrderedLines(*group.lines, heading, travelOrder(group.plan, travel.at), group.solid, output, travel, console);
+}
+
+// /O: a held group in its order, after its heading, from where the pen is.
+void writeHeldOrderedGroup(HeldOrderedGroup& held, const OutputTarget& output, PenTravel& travel, Console& console) {
+  OrderAhead& ahead = *held.ahead;
+  if (!ahead.written) {
+    writeOrderedLines(*held.group.lines, held.heading, ahead.order, held.group.solid, output, travel, console);
+    return;
+  }
+  OutputFile out;
+  output.open(out, OutputFile::Mode::kAppend);
+  out.write(ahead.bytes);
+  out.close();
+  travel.add(ahead.moves, ahead.at);
+  console.lineBreak();
 }
 
 // /O: the pass's dots of the line types that had no lines, type by type,
@@ -299,6 +321,7 @@ class HeldPass {
       r = LineRecord{std::bit_cast<float>(number), 0, 0, 0, kMarkerPen, k};
     }
     lines.count -= 1;
+    piece.linesHandedOn = lines.count;
     piece.onMain = std::move(onMain);
     piece.job = helpers_.add([&piece, job = std::move(job)] {
       piece.connected = job(*piece.lines, piece.text, OutputTarget{"", &piece.bytes}, piece.after);
@@ -327,18 +350,30 @@ class HeldPass {
   // the pieces made so far are shown and written, and their lines put
   // back, once their helpers are done (at once when `wait`).
   void penRetired(int from, int to) { regions_.push_back(Region{from, to, firstPiece_ + pieces_.size() - 1}); }
-  void writeDone() { write(false); }
+  // With `beginOrders` false, /O groups whose orders are not begun wait:
+  // while groups are still to be handed on, the main thread sorts them
+  // first, so that the helpers have them early.
+  void writeDone(bool beginOrders = true) {
+    beginOrders_ = beginOrders;
+    write(false);
+    beginOrders_ = true;
+  }
   // Shows and writes retired pens' pieces, waiting for their helpers, while
-  // `most` or more handed-on groups are not yet shown: /O plans wait for
-  // the main thread, and each holds its grid, so that without a bound every
-  // pen's plan would be alive at once.
-  void makeRoom(std::size_t most) {
-    auto waiting = [&] {
+  // `most` or more handed-on groups of `fewLines` lines or more together are
+  // not yet shown: /O plans wait for the main thread, and each holds its
+  // grid, so that without a bound every pen's plan would be alive at once.
+  void makeRoom(std::size_t most, int fewLines) {
+    auto full = [&] {
       std::size_t count = 0;
-      for (const Piece& piece : pieces_) count += piece.job.has_value();
-      return count;
+      std::int64_t lines = 0;
+      for (const Piece& piece : pieces_) {
+        if (!piece.job) continue;
+        ++count;
+        lines += piece.linesHandedOn;
+      }
+      return count >= most && lines >= fewLines;
     };
-    while (waiting() >= most && !regions_.empty() && !failed_) writeRegion(true);
+    while (full() && !regions_.empty() && !failed_) writeRegion(true);
   }
   // Every piece shown and written, in order. Returns the number of lines
   // the helpers connected.
@@ -362,6 +397,8 @@ class HeldPass {
     std::optional<std::size_t> job;
     OnMain onMain;
     std::shared_ptr<HeldOrderedGroup> ordered;
+    // Kept apart from `lines`, which the helper changes.
+    int linesHandedOn = 0;
     int connected = 0;
   };
   // A retired pen's slots, and the end of its pieces.
@@ -374,36 +411,56 @@ class HeldPass {
 
   bool ready(Piece& piece) { return !piece.job || helpers_.done(*piece.job); }
   bool orderPending(const Piece& piece) {
-    if (!piece.ordered || !piece.ordered->ahead) return false;
+    if (!piece.ordered) return false;
+    if (!piece.ordered->ahead) return true;
     const std::optional<std::size_t>& job = piece.ordered->ahead->job;
     return job && !helpers_.done(*job);
   }
 
   // /O: the group's order begun from `from`, unless it is already: the
   // greedy step here, the rest on a helper for a large solid group.
-  void beginOrder(HeldOrderedGroup& held, PlotPoint from) {
+  void beginOrder(const std::shared_ptr<HeldOrderedGroup>& group, PlotPoint from) {
+    HeldOrderedGroup& held = *group;
     if (held.ahead) {
       if (held.ahead->from == from) return;
+      // The job reads the group's lines: it ends before they may go.
       held.ahead->abandoned = true;
+      if (held.ahead->job) {
+        try {
+          helpers_.finish(*held.ahead->job);
+        } catch (...) {
+        }
+      }
     }
     auto ahead = std::make_shared<OrderAhead>();
     ahead->from = from;
-    OrderedGroup& group = held.group;
+    const OrderedGroup& lines = held.group;
     // The greedy step spends the plan: begun again, the order needs it
     // made again.
-    ahead->plan = held.planUsed ? planTravel(*group.lines, group.solid) : std::move(group.plan);
+    ahead->plan = held.planUsed ? planTravel(*lines.lines, lines.solid) : std::move(held.group.plan);
     held.planUsed = true;
     held.ahead.reset();
     ahead->end = orderGreedily(ahead->plan, from);
-    if (group.solid && group.lines->count >= threads_.leastLinesImprovedAside) {
-      ahead->job = helpers_.add([ahead] {
-        if (!ahead->abandoned.load()) ahead->order = finishOrder(ahead->plan);
+    if (lines.solid && lines.lines->count >= threads_.leastLinesImprovedAside) {
+      // The rest of the order, and its text, on a helper.
+      ahead->job = helpers_.add([ahead, group] {
+        if (ahead->abandoned.load()) return;
+        ahead->order = finishOrder(ahead->plan);
+        PenTravel travel{ahead->from, 0, 0, &ahead->moves};
+        OutputFile out;
+        out.openMemory(&ahead->bytes);
+        for (const std::string& line : group->heading) out.writeLine(line);
+        writeOrderedLines(*group->group.lines, ahead->order, out, travel, true);
+        out.close();
+        std::vector<OrderedLine>().swap(ahead->order);
+        ahead->at = travel.at;
+        ahead->written = true;
       });
     } else {
       ahead->order = finishOrder(ahead->plan);
       if (!ahead->order.empty()) {
         const OrderedLine& last = ahead->order.back();
-        ahead->end = exitPoint((*group.lines)[last.slot], last.reversed);
+        ahead->end = exitPoint((*lines.lines)[last.slot], last.reversed);
       }
     }
     held.ahead = std::move(ahead);
@@ -425,7 +482,7 @@ class HeldPass {
       HeldOrderedGroup& held = *piece.ordered;
       if ((piece.job && !helpers_.done(*piece.job)) || !held.ready) return;
       try {
-        beginOrder(held, at);
+        beginOrder(piece.ordered, at);
       } catch (...) {
         return;
       }
@@ -445,7 +502,7 @@ class HeldPass {
       else
         ++threads_.ordersAhead->begunAgain;
     }
-    beginOrder(held, from);
+    beginOrder(piece.ordered, from);
     orderAhead();
     OrderAhead& ahead = *held.ahead;
     if (ahead.job) {
@@ -470,7 +527,7 @@ class HeldPass {
     if (!wait) {
       for (std::size_t k = 0; k < end; ++k)
         if (!ready(pieces_[k])) return false;
-      orderAhead();
+      if (beginOrders_) orderAhead();
       for (std::size_t k = 0; k < end; ++k)
         if (orderPending(pieces_[k])) return false;
     }
@@ -537,6 +594,7 @@ class HeldPass {
   int lastCount_ = 0;
   bool handedOn_ = false;
   bool failed_ = false;
+  bool beginOrders_ = true;
 };
 
 // Whether writeOrderedDots has dots to write: dots of types that had no
@@ -575,6 +633,10 @@ int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, cons
   return runPenPasses(table, dots, announcedPens, options, sortState, output, travel, console, factsOfSlots,
                       PassThreads::ofThisMachine());
 }
+
+// /O: groups planned ahead of the ordering are bounded in number only when
+// they hold this many lines together (a plan takes some 250 bytes a line).
+constexpr int kFewLinesPlannedAhead = 1 << 15;
 
 int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, const OptimizerOptions& options,
                  SortState& sortState, const OutputTarget& output, PenTravel& travel, Console& console,
@@ -683,8 +745,9 @@ int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, cons
           // where the last group's ended, so the main thread begins it when
           // the last group's greedy step is done, and makes it again should
           // the last group's improvement end elsewhere.
-          held->makeRoom(threads.helpers + 1);
+          held->makeRoom(threads.helpers + 1, kFewLinesPlannedAhead);
           auto group = std::make_shared<HeldOrderedGroup>();
+          group->heading = heading;
           held->handOnOrdered(
               [prepared = std::move(prepared), &options, passDots, type, group](
                   LineTable& lines, Console& jobText, const OutputTarget&, Console&) mutable {
@@ -695,11 +758,7 @@ int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, cons
                 group->ready = true;
                 return joined;
               },
-              group,
-              [&, group, heading] {
-                writeOrderedLines(*group->group.lines, heading, group->ahead->order, group->group.solid, output,
-                                  travel, console);
-              });
+              group, [&, group] { writeHeldOrderedGroup(*group, output, travel, console); });
         } else if (groupLines >= threads.leastGroupLines) {
           held->handOn([prepared = std::move(prepared), &options, heading](
                            LineTable& lines, Console& jobText, const OutputTarget& out, Console& after) mutable {
@@ -752,11 +811,11 @@ int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, cons
       retire(table, passLines, remaining);
       if (held) {
         held->penRetired(remaining - passLines + 1, remaining);
-        held->writeDone();
       }
       remaining -= passLines;
       table.penCounters[at(pen)] = 0;
       dotsLeft[at(pen)] = false;
+      if (held) held->writeDone(selectPen(table, dotsLeft) == 0);
     }
   } catch (...) {
     // What came before the failure is shown and written first, as it would

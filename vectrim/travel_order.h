@@ -44,9 +44,19 @@ struct PenTravel {
   PlotPoint at;
   double travel = 0;
   std::int64_t lifts = 0;
+  // When set, each move is kept here too: moves made on another thread are
+  // then added to the total in the order of the output, as if made here.
+  std::vector<double>* moves = nullptr;
   void startRun(PlotPoint from) {
-    travel += std::sqrt((from.x - at.x) * (from.x - at.x) + (from.y - at.y) * (from.y - at.y));
+    const double move = std::sqrt((from.x - at.x) * (from.x - at.x) + (from.y - at.y) * (from.y - at.y));
+    travel += move;
     ++lifts;
+    if (moves != nullptr) moves->push_back(move);
+  }
+  void add(const std::vector<double>& made, PlotPoint end) {
+    for (double move : made) travel += move;
+    lifts += static_cast<std::int64_t>(made.size());
+    at = end;
   }
 };
 
