@@ -63,7 +63,8 @@ int eliminateDoubleLines(LineTable& table, float angleThreshold, Console& consol
     // A line alone at its start point and alone at its end point has
     // nothing to search for, and lies in no long list that pass() keeps.
     const int startPoint = index.startPoint(i), endPoint = index.endPoint(i);
-    if (index.starts().entries(startPoint) == 1 && index.ends().entries(endPoint) == 1) continue;
+    const bool startShared = index.starts().entries(startPoint) > 1, endShared = index.ends().entries(endPoint) > 1;
+    if (!startShared && !endShared) continue;
     const LineRecord& A = table[i];
     const float gA = gradient[static_cast<std::size_t>(i)];
     // Lines of two line types draw differently: neither covers the other.
@@ -73,8 +74,11 @@ int eliminateDoubleLines(LineTable& table, float angleThreshold, Console& consol
       return (sameStart(A, B) && sameEnd(A, B)) ||
              gradientsClose(gA, gradient[static_cast<std::size_t>(j)], angleThreshold);
     };
-    int found = index.starts().firstAcceptedNear(startPoint, i, EndpointIndex::kNone, gA, reach, qualifies);
-    found = index.ends().firstAcceptedNear(endPoint, i, found, gA, reach, qualifies);
+    // A list of one holds the line itself: nothing to search there (the
+    // end of a ray of a fan, whose lists lie all over memory).
+    int found = EndpointIndex::kNone;
+    if (startShared) found = index.starts().firstAcceptedNearOwn(startPoint, i, found, reach, qualifies);
+    if (endShared) found = index.ends().firstAcceptedNearOwn(endPoint, i, found, reach, qualifies);
     // Later searches look only above i.
     index.pass(i);
     if (found == EndpointIndex::kNone) continue;

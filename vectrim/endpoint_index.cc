@@ -204,6 +204,52 @@ int EndpointIndex::PointLists::stretchStart(const LongList& list, int length, fl
   return firstFailing(first, first + length, guess, below);
 }
 
+bool EndpointIndex::PointLists::ownStretch(int point, const LongList& list, int length, int k, double reach) {
+  const float* g = sortedGradients_.data() + list.offset;
+  const auto gradient = static_cast<double>(g[k]);
+  // A gradient that is no number is left to the search by gradient.
+  if (std::isnan(gradient)) return false;
+  auto within = [&](int j) { return std::fabs(static_cast<double>(g[j]) - gradient) <= reach; };
+  // Most stretches end a few places away; beyond, steps of growing length
+  // enclose the end and a halving search finds it. Either way only the
+  // stretch's own memory is read.
+  constexpr int kNear = 8;
+  int lo = k;
+  while (lo > 0 && k - lo < kNear && within(lo - 1)) --lo;
+  if (k - lo == kNear) {
+    int step = 1;
+    while (lo - step >= 0 && within(lo - step)) {
+      lo -= step;
+      step *= 2;
+    }
+    for (int out = std::max(lo - step, -1); lo - out > 1;) {
+      const int mid = out + (lo - out) / 2;
+      if (within(mid))
+        lo = mid;
+      else
+        out = mid;
+    }
+  }
+  int hi = k + 1;
+  while (hi < length && hi - k <= kNear && within(hi)) ++hi;
+  if (hi - k > kNear) {
+    int step = 1;
+    while (hi + step - 1 < length && within(hi + step - 1)) {
+      hi += step;
+      step *= 2;
+    }
+    for (int out = std::min(hi + step - 1, length); out > hi;) {
+      const int mid = hi + (out - hi) / 2;
+      if (within(mid))
+        hi = mid + 1;
+      else
+        out = mid;
+    }
+  }
+  memo_ = Memo{point, g[k], reach, list.offset + lo, list.offset + hi, &list};
+  return true;
+}
+
 int EndpointIndex::PointLists::stretchEnd(const LongList& list, int length, int from, float gradient,
                                           double reach) const {
   const float* g = sortedGradients_.data();

@@ -63,6 +63,14 @@ class EndpointIndex {
     template <typename Accept>
     int firstAcceptedNear(int point, int after, int below, float gradient, double reach, Accept&& accept);
 
+    // firstAcceptedNear for the line entered at `position` with an end at
+    // `point`, with that line's own gradient: in a long list its stretch
+    // is found from the line's own place in gradient order, a few places
+    // away, instead of by gradient. The place comes from the cursor, which
+    // follows a sweep over ascending positions (the double-line search).
+    template <typename Accept>
+    int firstAcceptedNearOwn(int point, int position, int below, double reach, Accept&& accept);
+
     // firstAccepted and firstAcceptedNear with no bound (kNone when none
     // passes), which also give the point number of the other end of the
     // line found: its entry holds it, so that a walk along touching lines
@@ -94,6 +102,10 @@ class EndpointIndex {
     void forEachNear(int point, float gradient, double reach, Fn&& fn);
 
    private:
+    // The rest of firstAcceptedNear once the memo holds the stretch of
+    // `point`'s long list.
+    template <typename Accept>
+    int firstAcceptedInStretch(int point, int length, int after, int below, Accept&& accept);
     friend class EndpointIndex;
     // Lists longer than this are also kept in gradient order.
     static constexpr int kLongList = 160;
@@ -121,6 +133,10 @@ class EndpointIndex {
     // The first place of `list` (from offset, length entries) whose
     // gradient minus `gradient` is not below -reach.
     int stretchStart(const LongList& list, int length, float gradient, double reach) const;
+    // The stretch of a long list around place k (from offset) of the
+    // gradient g found there, walked out from k, into the memo; false when
+    // it reaches further than a few places (the memo is left alone).
+    bool ownStretch(int point, const LongList& list, int length, int k, double reach);
     // The first place (from offset) at or after `from` whose gradient minus
     // `gradient` is above reach.
     int stretchEnd(const LongList& list, int length, int from, float gradient, double reach) const;
@@ -303,6 +319,25 @@ class EndpointIndex {
 };
 
 template <typename Accept>
+int EndpointIndex::PointLists::firstAcceptedNearOwn(int point, int position, int below, double reach,
+                                                    Accept&& accept) {
+  const int first = begin_[static_cast<std::size_t>(point)];
+  const int length = begin_[static_cast<std::size_t>(point) + 1] - first;
+  if (length <= kLongList) return firstAccepted(point, position, below, accept);
+  const LongList* list = longList(point);
+  // The cursor follows this sweep even where it jumps ahead.
+  const int e = entryNear(point, position);
+  cursorPoint_ = point;
+  cursorEntry_ = e;
+  const int k = gradientRank_[static_cast<std::size_t>(list->offset + e - first)] - list->offset;
+  if (!ownStretch(point, *list, length, k, reach)) {
+    const float gradient = sortedGradients_[static_cast<std::size_t>(list->offset + k)];
+    return firstAcceptedNear(point, position, below, gradient, reach, accept);
+  }
+  return firstAcceptedInStretch(point, length, position, below, accept);
+}
+
+template <typename Accept>
 int EndpointIndex::PointLists::firstAcceptedNear(int point, int after, int below, float gradient, double reach,
                                                  Accept&& accept) {
   const int length = begin_[static_cast<std::size_t>(point) + 1] - begin_[static_cast<std::size_t>(point)];
@@ -312,6 +347,11 @@ int EndpointIndex::PointLists::firstAcceptedNear(int point, int after, int below
   if (memo_.point != point || std::bit_cast<std::uint32_t>(memo_.gradient) != std::bit_cast<std::uint32_t>(gradient) ||
       memo_.reach != reach)
     findStretch(point, length, gradient, reach);
+  return firstAcceptedInStretch(point, length, after, below, accept);
+}
+
+template <typename Accept>
+int EndpointIndex::PointLists::firstAcceptedInStretch(int point, int length, int after, int below, Accept&& accept) {
   const LongList* list = memo_.list;
   const int lo = memo_.lo, hi = memo_.hi;
   // Nearly every line of the stretch passes. Walking the list in position
@@ -364,11 +404,11 @@ int EndpointIndex::PointLists::firstAcceptedNear(int point, int after, int below
     int p = sorted[k];
     if (p > after && (below == kNone || p < below) && p != static_cast<int>(lowest)) candidates.push_back(p);
   }
-  while (!candidates.empty()) {
-    auto next = std::min_element(candidates.begin(), candidates.end());
-    if (accept(*next)) return found(*next);
-    *next = candidates.back();
-    candidates.pop_back();
+  // Lowest first; sorted once, since many may be turned down (lines
+  // removed in a stretch of many).
+  std::sort(candidates.begin(), candidates.end());
+  for (const int p : candidates) {
+    if (accept(p)) return found(p);
   }
   return below;
 }

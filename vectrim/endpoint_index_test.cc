@@ -1,8 +1,9 @@
 // The end-point index's search by gradient in a long list (a fan's centre)
 // against a plain scan of the list, for stretches of every length: short
 // ones scanned, long ones searched by blocks, very long ones walked in
-// position order; with removals, with positions passed by a sweep, and
-// with one stretch searched again and again as in a joining's turn.
+// position order; with removals, with positions passed by a sweep, with
+// one stretch searched again and again as in a joining's turn, and with
+// the sweep's own line searching from its own place.
 #include "vectrim/endpoint_index.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,24 @@ TEST(EndpointIndex, LongListSearchByGradientFindsTheLowestLineInReach) {
         }
         ASSERT_EQ(index.starts().firstAcceptedNear(centre, after, below, g, reach, accept), expected)
             << "after " << after << " gradient " << g;
+      }
+      // The sweep's own line searching near its own gradient, as the
+      // double-line search does: its stretch is found from its own place.
+      {
+        const float g = gradients[sweep];
+        auto accept = [&](int p) {
+          return present[p] && p % 3 != 0 && std::fabs(static_cast<double>(gradients[p]) - g) <= reach;
+        };
+        const int below = sweep % 2 == 0 ? sweep + position(rng) % 4000 : EndpointIndex::kNone;
+        int expected = below;
+        for (int p = sweep + 1; p <= kLines && (below == EndpointIndex::kNone || p < below); ++p) {
+          if (accept(p)) {
+            expected = p;
+            break;
+          }
+        }
+        ASSERT_EQ(index.starts().firstAcceptedNearOwn(centre, sweep, below, reach, accept), expected)
+            << "own line " << sweep;
       }
       // A joining's turn: the same stretch again and again, each search
       // above the last answer, which is taken out in between or passed
