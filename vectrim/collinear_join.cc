@@ -213,17 +213,29 @@ int joinGroupOnce(Ends* lines, int first, int last, EndpointIndex& index, bool& 
   }
   const std::size_t count = whole ? static_cast<std::size_t>(last - first + 1) : live.size();
   auto positionAt = [&](std::size_t k) { return whole ? first + static_cast<int>(k) : live[k]; };
+  // A run over the live list indexes each line by its place in the list,
+  // which keeps their order: the index then costs memory and time by the
+  // lines left, not by the group's span (a long chain's last runs have a
+  // handful of lines).
+  const bool ranked = !whole;
+  auto lineAt = [&](int entered) { return ranked ? live[static_cast<std::size_t>(entered)] : entered; };
   if (whole && given.worth(count)) {
     index.reset(first, last, given.facts->pointCount);
     for (int p = first; p <= last; ++p) {
       const PointPair e = given.at(p);
       if (!isZeroed(lines[p])) index.add(p, e.start, e.end);
     }
+  } else if (ranked) {
+    index.reset(0, static_cast<int>(count) - 1);
+    for (std::size_t k = 0; k < count; ++k) {
+      const Ends& line = lines[live[k]];
+      if (!isZeroed(line)) index.add(static_cast<int>(k), line.x1, line.y1, line.x2, line.y2);
+    }
   } else {
     index.reset(first, last);
-    for (std::size_t k = 0; k < count; ++k) {
-      const Ends& line = lines[positionAt(k)];
-      if (!isZeroed(line)) index.add(positionAt(k), line.x1, line.y1, line.x2, line.y2);
+    for (int p = first; p <= last; ++p) {
+      const Ends& line = lines[p];
+      if (!isZeroed(line)) index.add(p, line.x1, line.y1, line.x2, line.y2);
     }
   }
   index.build();
@@ -233,13 +245,15 @@ int joinGroupOnce(Ends* lines, int first, int last, EndpointIndex& index, bool& 
     const int r = positionAt(k);
     Ends& A = lines[r];
     if (isZeroed(A)) continue;
-    EndPoints ends{index.startPoint(r), index.endPoint(r)};
+    // r's place in the index
+    const int entered = ranked ? static_cast<int>(k) : r;
+    EndPoints ends{index.startPoint(entered), index.endPoint(entered)};
     if (alone(index, ends.start) && alone(index, ends.end)) {
       lonely[static_cast<std::size_t>(r)] = 1;
       ++lonelyCount;
       continue;
     }
-    int after = r;
+    int after = entered;
     auto search = [&](EndpointIndex::PointLists& lists, int point, int& far) {
       return lists.firstAcceptedFar(point, after, [](int) { return true; }, far);
     };
@@ -247,10 +261,11 @@ int joinGroupOnce(Ends* lines, int first, int last, EndpointIndex& index, bool& 
     for (int f = touching.next(index, ends, after, search); f != EndpointIndex::kNone;
          f = touching.next(index, ends, after, search)) {
       after = f;
-      if (mergeRecords(A, lines[f])) {
+      Ends& B = lines[lineAt(f)];
+      if (mergeRecords(A, B)) {
         const EndPoints b = touching.found(index);
-        followMerge(A, lines[f], b, ends);
-        zero(lines[f]);
+        followMerge(A, B, b, ends);
+        zero(B);
         index.remove(f, b.start, b.end);
         ++connected;
         if (grew.empty() || grew.back() != r) grew.push_back(r);
