@@ -1,28 +1,27 @@
 // The vector section made by several threads: see block_output.h.
 //
-// The calling thread is the writer. Helper threads make blocks ahead of it;
-// the writer makes a block itself when nobody has taken it yet, and also
-// when the helper that took it is late (on a busy machine a thread can be
-// kept off its core for milliseconds): the block is then made twice, and
-// the first copy done is written. So the writer never waits for a thread
-// to be woken or scheduled, and without helpers it makes and writes every
+// Every thread, the calling one included, takes the next block number,
+// makes that block in a buffer of its own and, once every block before it
+// is written, writes it itself: the text then reaches the file from the
+// cache of the processor that made it (copied from another processor's,
+// the same writes took about twice as long). A thread whose turn is held
+// up longer than making a block takes (on a busy machine the thread that
+// has the block may be kept off its core for milliseconds) makes that
+// block again and writes it; the thread that claims the write first writes,
+// the other copy is dropped. So nobody waits for a thread to be woken or
+// scheduled, and without helpers the calling thread makes and writes every
 // block in turn.
-//
-// A helper takes a free buffer before it takes the next block number, so
-// the lowest block not yet written always has a buffer or is not taken yet.
-// The writer keeps at most one buffer back, the one whose tail waits for
-// the next block.
 #include "plotpic/block_output.h"
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <new>
 #include <thread>
 #include <vector>
@@ -43,11 +42,15 @@ char* TextBuffer::grow(char* p, std::size_t bytes) {
 namespace {
 
 // Writes end where the file reaches a multiple of this.
-constexpr std::size_t kPieceSize = std::size_t{1} << 18;
+constexpr std::size_t kPieceSize = std::size_t{1} << 16;
 
-// The writer makes a block taken by a helper itself after waiting for it
-// as long as making one took it, but not before this.
+// A thread waits for a block taken by another as long as making one took
+// it, but not less than this, before it makes that block itself.
 constexpr double kLeastPatience = 0.00005;
+
+// Threads whose turn comes after more blocks than this sleep until it
+// comes closer.
+constexpr std::size_t kAwakeAhead = 1;
 
 // A hint to the core that this is a wait loop.
 inline void pause() {
@@ -56,205 +59,185 @@ inline void pause() {
 #endif
 }
 
-// A block's state: being made, made by a helper, made by the writer
-// itself (the helper's copy is dropped), or lost to a failure (its own or
-// one before it).
-enum : std::uint32_t { kPending = 0, kMade = 1, kMadeByWriter = 2, kLost = 3 };
+// A block is still to be written, or its writing has been claimed (by the
+// thread that made it, or by one that made it again).
+enum : std::uint32_t { kPending = 0, kClaimed = 1 };
 
-struct Slot {
-  std::atomic<std::uint32_t> state{kPending};
-  TextBuffer* buffer = nullptr;
-  std::size_t size = 0;
+// A thread that makes and writes blocks: its buffer, and a second one
+// for the blocks it makes again (made when first needed).
+struct Maker {
+  Maker(char* storage, std::size_t size, bool isCaller) : own(storage, size), caller(isCaller) {}
+  TextBuffer own;
+  bool caller;  // the calling thread (which reports the blocks written)
+  std::unique_ptr<char[]> spareStorage;
+  std::optional<TextBuffer> spare;
 };
 
 class BlockRun {
  public:
   BlockRun(OutputFile& out, std::string_view head, std::size_t blocks, std::size_t bufferSize, unsigned makers,
            const MakeBlock& make, const BlockWritten& written)
-      : out_(out), head_(head), blocks_(blocks), make_(make), written_(written),
-        slots_(std::make_unique<Slot[]>(blocks)), poolSize_(std::max(makers, 1u) + 3), offset_(head.size()) {
-    // The buffers lie side by side; their pages are made as they are first
-    // written to.
-    arena_.reset(static_cast<char*>(std::malloc(poolSize_ * bufferSize)));
+      : out_(out), blocks_(blocks), bufferSize_(bufferSize), make_(make), written_(written),
+        states_(std::make_unique<std::atomic<std::uint32_t>[]>(blocks)),
+        threads_(std::max(1u, static_cast<unsigned>(std::min<std::size_t>(makers, std::max<std::size_t>(blocks, 1))))),
+        head_(head), offset_(head.size()) {
+    for (std::size_t k = 0; k < blocks; ++k) states_[k].store(kPending, std::memory_order_relaxed);
+    // One buffer per thread, side by side; their pages are made as they
+    // are first written to, each by the thread that uses it.
+    arena_.reset(static_cast<char*>(std::malloc(threads_ * bufferSize + kPieceSize)));
     if (arena_ == nullptr) throw std::bad_alloc();
-    for (std::size_t k = 0; k < poolSize_; ++k) {
-      pool_.push_back(std::make_unique<TextBuffer>(arena_.get() + k * bufferSize, bufferSize));
-    }
-    // Taken from the back: the first buffers first.
-    for (std::size_t k = poolSize_; k > 0; --k) free_.push_back(pool_[k - 1].get());
+    carry_ = arena_.get() + threads_ * bufferSize;
   }
 
-  void run(unsigned makers) {
+  void run() {
     std::vector<std::thread> helpers;
-    for (unsigned k = 1; k < makers && k < blocks_; ++k) {
+    for (unsigned k = 1; k < threads_; ++k) {
       try {
-        helpers.emplace_back([this] { makeBlocks(); });
+        helpers.emplace_back([this, k] {
+          Maker maker(arena_.get() + k * bufferSize_, bufferSize_, false);
+          makeAndWrite(maker);
+        });
       } catch (...) {
         break;  // fewer helpers, or none
       }
     }
-    try {
-      writeAll();
-    } catch (...) {
-      fail(std::current_exception(), 0);
-    }
+    Maker caller(arena_.get(), bufferSize_, true);
+    makeAndWrite(caller);
+    // The blocks still on the way, and then the text that waits.
+    if (awaitTurn(blocks_, caller)) writeTail();
+    report();
     for (std::thread& helper : helpers) helper.join();
+    report();
     if (failure_) std::rethrow_exception(failure_);
   }
 
  private:
-  // A free buffer; nullptr once a failure has ended the series, or at once
-  // when `wait` is false and none is free.
-  TextBuffer* acquire(bool wait) {
-    std::unique_lock<std::mutex> lock(poolMutex_);
-    if (wait) freed_.wait(lock, [this] { return !free_.empty() || failed_.load(); });
-    if (failed_.load() || free_.empty()) return nullptr;
-    TextBuffer* buffer = free_.back();
-    free_.pop_back();
-    return buffer;
-  }
-
-  void release(TextBuffer* buffer) {
-    if (buffer == nullptr) return;
-    {
-      std::lock_guard<std::mutex> lock(poolMutex_);
-      free_.push_back(buffer);
-    }
-    freed_.notify_one();
-  }
-
-  // A helper thread: blocks in the order they are taken, until none is
-  // left to take.
-  void makeBlocks() {
+  // A thread's work, the calling thread's (`caller`) included: it takes the
+  // next block, makes it and, in its turn, writes it, until none is left.
+  // The text thus reaches the file from the cache of the processor that
+  // made it: copied from another processor's, the writes took twice as long.
+  void makeAndWrite(Maker& maker) {
     for (;;) {
-      TextBuffer* buffer = acquire(true);
-      if (buffer == nullptr) return;
+      if (failed_.load()) return;
       std::size_t block = next_.fetch_add(1);
-      if (block >= blocks_) {
-        release(buffer);
-        return;
-      }
-      Slot& slot = slots_[block];
-      std::uint32_t expected = kPending;
-      try {
-        char* end = make_(block, *buffer);
-        slot.buffer = buffer;
-        slot.size = static_cast<std::size_t>(end - buffer->begin());
-        // The writer may have made the block itself meanwhile.
-        if (!slot.state.compare_exchange_strong(expected, kMade, std::memory_order_acq_rel)) release(buffer);
-      } catch (...) {
-        if (slot.state.compare_exchange_strong(expected, kLost, std::memory_order_acq_rel)) {
-          fail(std::current_exception(), block);
-        } else {
-          release(buffer);
-        }
-      }
+      if (block >= blocks_) return;
+      std::string_view text;
+      if (!makeBlock(block, maker.own, text)) return;
+      if (!awaitTurn(block, maker)) return;
+      writeIfUnclaimed(block, text);
     }
   }
 
-  // Every block in order: made here when nobody else has it ready in time.
-  void writeAll() {
-    double makeSeconds = 0;
-    for (std::size_t block = 0; block < blocks_; ++block) {
-      Slot& slot = slots_[block];
-      TextBuffer* own = nullptr;
-      std::size_t ownSize = 0;
-      double waitStart = 0;
-      for (unsigned spins = 1; slot.state.load(std::memory_order_acquire) == kPending; ++spins) {
-        bool untaken = next_.load() <= block;
-        if (!untaken) {
-          // A helper has it: wait awake for a while.
-          if (spins % 256 != 0) {
-            pause();
-            continue;
-          }
-          double now = monotonicSeconds();
-          if (waitStart == 0) waitStart = now;
-          if (now - waitStart < std::max(makeSeconds, kLeastPatience)) continue;
-        }
-        TextBuffer* buffer = acquire(false);
-        if (buffer == nullptr) {
-          if (failed_.load()) return;
-          continue;  // every buffer busy: the helper's copy comes first
-        }
-        // Untaken blocks before this one are written, so the next one to
-        // take is this one.
-        if (untaken) {
-          std::size_t expected = block;
-          next_.compare_exchange_strong(expected, block + 1);
-        }
-        double start = monotonicSeconds();
-        char* end;
-        try {
-          end = make_(block, *buffer);
-        } catch (...) {
-          fail(std::current_exception(), block);
-          return;
-        }
-        makeSeconds = monotonicSeconds() - start;
-        std::uint32_t expected = kPending;
-        if (slot.state.compare_exchange_strong(expected, kMadeByWriter, std::memory_order_acq_rel)) {
-          own = buffer;
-          ownSize = static_cast<std::size_t>(end - buffer->begin());
-        } else {
-          release(buffer);
-        }
-        break;
-      }
-      std::uint32_t state = slot.state.load(std::memory_order_acquire);
-      if (state == kLost) return;
-      if (state == kMade) {
-        own = slot.buffer;
-        ownSize = slot.size;
-      }
-      if (!writeBlock(block, own, ownSize)) return;
-      written_(block);
-    }
-    writeTail();
-  }
-
-  // Writes what is due with the block, up to the last multiple of
-  // kPieceSize in it; its tail waits. A block that reaches no multiple is
-  // written whole with what waits, so that the writer never keeps more than
-  // one buffer back. False when the series has ended.
-  bool writeBlock(std::size_t block, TextBuffer* buffer, std::size_t size) {
-    std::string_view text(buffer->begin(), size);
-    std::uint64_t start = offset_;
-    offset_ += text.size();
-    std::uint64_t boundary = offset_ / kPieceSize * kPieceSize;
-    std::size_t cut = boundary > start ? static_cast<std::size_t>(boundary - start) : text.size();
-    std::string_view parts[3] = {head_, tail_, text.substr(0, cut)};
+  bool makeBlock(std::size_t block, TextBuffer& buffer, std::string_view& text) {
+    double start = monotonicSeconds();
     try {
-      out_.writeParts(parts);
+      char* end = make_(block, buffer);
+      text = std::string_view(buffer.begin(), static_cast<std::size_t>(end - buffer.begin()));
     } catch (...) {
       fail(std::current_exception(), block);
       return false;
     }
-    head_ = {};
-    release(held_);
-    held_ = nullptr;
-    tail_ = text.substr(cut);
-    if (tail_.empty()) {
-      release(buffer);
-    } else {
-      held_ = buffer;
-    }
+    makeSeconds_.store(monotonicSeconds() - start, std::memory_order_relaxed);
     return true;
   }
 
+  // Waits until every block before `block` is written; a block that holds
+  // the others up longer than making one takes (its thread may be kept
+  // off its processor) is made and written here. False once a failure has
+  // ended the series.
+  bool awaitTurn(std::size_t block, Maker& maker) {
+    std::size_t waitingFor = kNoBlock;
+    double waitStart = 0;
+    for (unsigned spins = 1;; ++spins) {
+      const std::uint32_t progress = progress_.load(std::memory_order_acquire);
+      if (failed_.load()) return false;
+      std::size_t turn = turn_.load(std::memory_order_acquire);
+      if (maker.caller) report(turn);
+      if (turn >= block) return true;
+      if (block - turn > kAwakeAhead) {
+        // Far from its turn, a thread sleeps: awake, it would take a
+        // processor from the threads at work on a busy machine.
+        progress_.wait(progress, std::memory_order_acquire);
+        waitingFor = kNoBlock;
+        continue;
+      }
+      if (spins % 256 != 0) {
+        pause();
+        continue;
+      }
+      if (turn != waitingFor) {
+        waitingFor = turn;
+        waitStart = monotonicSeconds();
+        continue;
+      }
+      if (states_[turn].load(std::memory_order_acquire) != kPending) continue;  // being written
+      double patience = std::max(makeSeconds_.load(std::memory_order_relaxed), kLeastPatience);
+      if (monotonicSeconds() - waitStart < patience) continue;
+      if (!maker.spare) {
+        maker.spareStorage = std::make_unique_for_overwrite<char[]>(bufferSize_);
+        maker.spare.emplace(maker.spareStorage.get(), bufferSize_);
+      }
+      std::string_view text;
+      if (!makeBlock(turn, *maker.spare, text)) return false;
+      writeIfUnclaimed(turn, text);
+      waitingFor = kNoBlock;
+    }
+  }
+
+  // Writes the block when its turn has come and nobody else has claimed
+  // it: what waits and the block up to the last multiple of kPieceSize in
+  // it; its tail waits for the next block. A block that reaches no
+  // multiple waits whole.
+  void writeIfUnclaimed(std::size_t block, std::string_view text) {
+    std::uint32_t expected = kPending;
+    if (!states_[block].compare_exchange_strong(expected, kClaimed, std::memory_order_acq_rel)) return;
+    // (turn_ is `block`: every block before it is written, and only this
+    // thread writes it.)
+    std::uint64_t start = offset_;
+    offset_ += text.size();
+    std::uint64_t boundary = offset_ / kPieceSize * kPieceSize;
+    if (boundary > start || !head_.empty() || carrySize_ + text.size() > kPieceSize) {
+      // A block that reaches no multiple is written whole with what waits.
+      std::size_t cut = boundary > start ? static_cast<std::size_t>(boundary - start) : text.size();
+      std::string_view parts[3] = {head_, std::string_view(carry_, carrySize_), text.substr(0, cut)};
+      try {
+        out_.writeParts(parts);
+      } catch (...) {
+        fail(std::current_exception(), block);
+        return;
+      }
+      head_ = {};
+      carrySize_ = 0;
+      text.remove_prefix(cut);
+    }
+    std::memcpy(carry_ + carrySize_, text.data(), text.size());
+    carrySize_ += text.size();
+    turn_.store(block + 1, std::memory_order_release);
+    wakeWaiting();
+  }
+
+  void wakeWaiting() {
+    progress_.fetch_add(1, std::memory_order_release);
+    progress_.notify_all();
+  }
+
   void writeTail() {
-    std::string_view parts[2] = {head_, tail_};
+    std::string_view parts[2] = {head_, std::string_view(carry_, carrySize_)};
     try {
       out_.writeParts(parts);
     } catch (...) {
       fail(std::current_exception(), blocks_);
     }
-    release(held_);
-    held_ = nullptr;
   }
 
-  // Keeps the failure of the earliest block and ends the series: the blocks
-  // nobody has taken yet are lost, and helpers waiting for a buffer wake up.
+  // The calling thread's: the blocks written until now, in order.
+  void report(std::size_t turn) {
+    for (; reported_ < turn; ++reported_) written_(reported_);
+  }
+  void report() { report(turn_.load(std::memory_order_acquire)); }
+
+  // Keeps the failure of the earliest block and ends the series: nothing
+  // after it is written, and the blocks nobody has taken yet are lost.
   void fail(std::exception_ptr failure, std::size_t block) {
     {
       std::lock_guard<std::mutex> lock(failureMutex_);
@@ -264,42 +247,46 @@ class BlockRun {
       }
     }
     next_.store(blocks_);
-    {
-      std::lock_guard<std::mutex> lock(poolMutex_);
-      failed_.store(true);
-    }
-    freed_.notify_all();
+    failed_.store(true);
+    wakeWaiting();
   }
 
+  static constexpr std::size_t kNoBlock = std::numeric_limits<std::size_t>::max();
+
+
   OutputFile& out_;
-  std::string_view head_;
   const std::size_t blocks_;
+  const std::size_t bufferSize_;
   const MakeBlock& make_;
   const BlockWritten& written_;
-  std::unique_ptr<Slot[]> slots_;
-
-  // The buffers.
-  const std::size_t poolSize_;
+  std::unique_ptr<std::atomic<std::uint32_t>[]> states_;
+  const unsigned threads_;
   struct Free {
     void operator()(char* p) const { std::free(p); }
   };
   std::unique_ptr<char[], Free> arena_;
-  std::vector<std::unique_ptr<TextBuffer>> pool_;
-  std::mutex poolMutex_;
-  std::condition_variable freed_;
-  std::vector<TextBuffer*> free_;
 
   alignas(64) std::atomic<std::size_t> next_{0};
+  alignas(64) std::atomic<std::size_t> turn_{0};
+  // Counts the blocks written and the failure, for the threads that sleep.
+  std::atomic<std::uint32_t> progress_{0};
   std::atomic<bool> failed_{false};
+  // How long making a block took last.
+  std::atomic<double> makeSeconds_{0};
   std::mutex failureMutex_;
   std::exception_ptr failure_;
-  std::size_t failureBlock_ = std::numeric_limits<std::size_t>::max();
+  std::size_t failureBlock_ = kNoBlock;
 
-  // The writer's: the file offset after what it has written or holds back,
-  // the text that waits for the next block and the buffer it lies in.
-  alignas(64) std::uint64_t offset_;
-  std::string_view tail_;
-  TextBuffer* held_ = nullptr;
+  // The writing thread's (the one whose turn it is): the head until it is
+  // written, the file offset after what is written or waits, and the text
+  // that waits (less than a piece).
+  alignas(64) std::string_view head_;
+  std::uint64_t offset_;
+  char* carry_ = nullptr;
+  std::size_t carrySize_ = 0;
+
+  // The calling thread's: blocks reported as written.
+  std::size_t reported_ = 0;
 };
 
 }  // namespace
@@ -307,7 +294,7 @@ class BlockRun {
 void writeBlocks(OutputFile& out, std::string_view head, std::size_t blocks, std::size_t bufferSize,
                  unsigned makers, const MakeBlock& make, const BlockWritten& written) {
   BlockRun run(out, head, blocks, bufferSize, makers, make, written);
-  run.run(makers);
+  run.run();
 }
 
 }  // namespace hpgl::plotpic

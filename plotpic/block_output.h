@@ -1,12 +1,12 @@
 // The vector section of a large picture, made by several threads and
 // written in order. The text is cut into numbered blocks that can be made
-// independently; helper threads make blocks ahead into buffers of a small
-// pool, and the calling thread writes them to the file in block order,
-// making those itself that no helper has ready in time (a block may then be
-// made twice; the copies are the same). Each write ends where the file
-// reaches a multiple of kPieceSize (the tail of a block waits for the next
-// one): the kernel takes such writes into large page-cache pieces, at a
-// fraction of the cost of writes that fall across them.
+// independently; each thread makes the blocks it takes and writes them to
+// the file in block order, and makes again a block whose thread is late
+// (a block may then be made twice; the copies are the same). Each write
+// ends where the file reaches a multiple of kPieceSize (the tail of a block
+// waits for the next one): the kernel takes such writes into large
+// page-cache pieces, at a fraction of the cost of writes that fall across
+// them.
 //
 // Where the file stands when a write fails would depend on the threads, so
 // this is for files that surely have room for the picture (roomForWriting).

@@ -62,27 +62,32 @@ std::string fileText(const std::string& name) {
   return text;
 }
 
+// A head of a few bytes, and one longer than the pieces the writes end on
+// (the labels come before the vectors).
 TEST(WriteBlocks, InOrderWithAnyNumberOfMakers) {
   std::string name = scratchName("plotpic_blocks.pic");
   const std::size_t blocks = 60;
-  std::string expected = "head\r\n";
-  for (std::size_t k = 0; k < blocks; ++k) expected += blockText(k);
-  for (unsigned makers : {1u, 3u, 8u}) {
-    std::vector<std::size_t> reported;
-    {
-      OutputFile out(name, OutputFile::Mode::kCreate);
-      writeBlocks(out, "head\r\n", blocks, 1000, makers, put, [&](std::size_t k) { reported.push_back(k); });
+  for (const std::string& head : {std::string("head\r\n"), std::string(300000, 'L') + "\r\n"}) {
+    std::string expected = head;
+    for (std::size_t k = 0; k < blocks; ++k) expected += blockText(k);
+    for (unsigned makers : {1u, 3u, 8u}) {
+      std::vector<std::size_t> reported;
+      {
+        OutputFile out(name, OutputFile::Mode::kCreate);
+        writeBlocks(out, head, blocks, 1000, makers, put, [&](std::size_t k) { reported.push_back(k); });
+      }
+      EXPECT_TRUE(fileText(name) == expected) << makers << " makers, head of " << head.size();
+      ASSERT_EQ(reported.size(), blocks);
+      for (std::size_t k = 0; k < blocks; ++k) EXPECT_EQ(reported[k], k);
     }
-    EXPECT_TRUE(fileText(name) == expected) << makers << " makers";
-    ASSERT_EQ(reported.size(), blocks);
-    for (std::size_t k = 0; k < blocks; ++k) EXPECT_EQ(reported[k], k);
   }
   std::remove(name.c_str());
 }
 
 // A helper that is late with its block (here: asleep) does not hold the
-// writer up; the writer makes that block itself, and the file is the same.
-TEST(WriteBlocks, TheWriterMakesTheBlocksOfLateHelpers) {
+// others up; another thread makes that block again, and the file is the
+// same.
+TEST(WriteBlocks, BlocksOfLateHelpersAreMadeAgain) {
   std::string name = scratchName("plotpic_blocks_late.pic");
   const std::size_t blocks = 12;
   std::string expected = "head\r\n";

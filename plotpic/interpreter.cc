@@ -278,7 +278,8 @@ class PlotReader {
   // while the line type is solid: LT settles it).
   [[gnu::noinline]] bool walkedApart() {
     if (walker_) return walker_->draw();
-    if (++patternedLines_ >= walking_.startAfter && inputSize_ - scanner_.offset() >= walking_.restAtLeast) {
+    const std::size_t rest = inputSize_ - scanner_.offset();
+    if ((++patternedLines_ >= walking_.startAfter || rest >= walking_.startAtOnce) && rest >= walking_.restAtLeast) {
       startWalker();
     }
     return false;
@@ -286,7 +287,10 @@ class PlotReader {
 
   // From here on patterned strokes go to the walker (the line at hand is
   // still drawn directly).
-  void startWalker() { walker_ = std::make_unique<StrokeWalker>(state_, store_, console_, walking_); }
+  void startWalker() {
+    walker_ = std::make_unique<StrokeWalker>(state_, store_, console_, walking_);
+    walker_->watchInput(&scanner_, inputSize_);
+  }
 
   // In symbol mode every point of a point list gets the symbol, centred on
   // it, in the current size; the pen stays on the point. Polygon mode draws

@@ -71,7 +71,10 @@ struct StrokeWalker::Job {
 StrokeWalkerSettings StrokeWalkerSettings::forThisRun() {
   StrokeWalkerSettings settings;
   settings.helpers = helperThreadsOfThisRun();
-  if (settings.helpers == 0) settings.startAfter = std::numeric_limits<long>::max();
+  if (settings.helpers == 0) {
+    settings.startAfter = std::numeric_limits<long>::max();
+    settings.startAtOnce = std::numeric_limits<std::size_t>::max();
+  }
   return settings;
 }
 
@@ -504,6 +507,22 @@ void StrokeWalker::append(Job& job) {
   }
   state_.zeroLengthCount += walked.zeroLength;
   job.vectorsAfter = state_.nextVector;
+  askForBlock();
+}
+
+void StrokeWalker::askForBlock() {
+  if (scanner_ == nullptr || wantBlock_.load(std::memory_order_relaxed) || blocks_.ready() != 0) return;
+  const VectorTable& table = store_.vectors;
+  const double read = static_cast<double>(scanner_->offset());
+  if (read == 0 || inputSize_ <= scanner_->offset()) return;
+  // The points so far per byte read, for the rest of the input.
+  const double expected = static_cast<double>(table.points()) / read * static_cast<double>(inputSize_ - scanner_->offset());
+  if (expected <= static_cast<double>(table.roomInBlock())) return;
+  wantBlock_.store(true, std::memory_order_seq_cst);
+  if (sleepers_.load(std::memory_order_seq_cst) != 0) {
+    wake_.fetch_add(1);
+    wake_.notify_one();
+  }
 }
 
 void StrokeWalker::help() {
@@ -514,6 +533,11 @@ void StrokeWalker::help() {
       idle = 0;
       continue;
     }
+    if (wantBlock_.load(std::memory_order_relaxed) && wantBlock_.exchange(false)) {
+      blocks_.prepare();
+      idle = 0;
+      continue;
+    }
     if (++idle < kSpins) {
       pause();
       continue;
@@ -521,7 +545,7 @@ void StrokeWalker::help() {
     std::uint32_t wake = wake_.load(std::memory_order_seq_cst);
     sleepers_.fetch_add(1, std::memory_order_seq_cst);
     if (claimed_.load(std::memory_order_seq_cst) >= published_.load(std::memory_order_seq_cst) &&
-        !stopping_.load(std::memory_order_seq_cst)) {
+        !stopping_.load(std::memory_order_seq_cst) && !wantBlock_.load(std::memory_order_seq_cst)) {
       wake_.wait(wake, std::memory_order_seq_cst);
     }
     sleepers_.fetch_sub(1, std::memory_order_seq_cst);

@@ -44,6 +44,9 @@ struct StrokeWalkerSettings {
   long startAfter = 16384;
   // ... and only while this many bytes of the input are still to be read.
   std::size_t restAtLeast = 256 * 1024;
+  // It starts at the first patterned line while this many bytes are still
+  // to be read: so large an input pays for the threads many times over.
+  std::size_t startAtOnce = 1024 * 1024;
   // Helper threads; with none, the interpreter's thread draws the jobs
   // itself when it settles (a way for the tests to force the path).
   unsigned helpers = 0;
@@ -93,6 +96,12 @@ class StrokeWalker {
   // Waits for every job: state, store and console are then what drawing
   // directly would have made. Does nothing once a job has failed.
   void settle();
+  // The input being read (`size` bytes), so that table blocks are made
+  // ready ahead while more of them are likely to be needed.
+  void watchInput(const PlotScanner* scanner, std::size_t size) {
+    scanner_ = scanner;
+    inputSize_ = size;
+  }
 
  private:
   static constexpr std::uint64_t kNone = ~std::uint64_t{0};
@@ -122,6 +131,9 @@ class StrokeWalker {
   // if no helper has walked it yet.
   bool takeHead();
   void help();
+  // After a merge: asks an idle helper for a table block when the input
+  // left will likely fill more than the table has room for.
+  void askForBlock();
 
   PlotState& state_;
   DrawingStore& store_;
@@ -160,8 +172,14 @@ class StrokeWalker {
   std::atomic<std::uint32_t> sleepers_{0};
   std::atomic<bool> stopping_{false};
   unsigned helperDelay_;  // microseconds
-  // Table blocks made ready while the interpreter's thread waits.
+  // Table blocks made ready by an idle helper (asked for by wantBlock_),
+  // or while the interpreter's thread waits: a fresh huge page, cleared
+  // by the system when first touched, can take milliseconds on a busy
+  // machine.
   BlockPool blocks_;
+  std::atomic<bool> wantBlock_{false};
+  const PlotScanner* scanner_ = nullptr;
+  std::size_t inputSize_ = 0;
   std::vector<std::thread> helpers_;
 };
 

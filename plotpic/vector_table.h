@@ -12,6 +12,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -65,30 +66,35 @@ class BlockPool {
     for (std::size_t offset = 0; offset < kHugePageBytes; offset += 4096) static_cast<char*>(block)[offset] = 0;
     std::lock_guard<std::mutex> lock(mutex_);
     ready_.push_back(block);
+    readyCount_.store(ready_.size(), std::memory_order_relaxed);
     return true;
   }
-  std::size_t ready() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return ready_.size();
-  }
+  // (Without a lock: a count that may be a moment old.)
+  std::size_t ready() const { return readyCount_.load(std::memory_order_relaxed); }
   // A ready block, or nullptr.
   void* take() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (ready_.empty()) return nullptr;
     void* block = ready_.back();
     ready_.pop_back();
+    readyCount_.store(ready_.size(), std::memory_order_relaxed);
     return block;
   }
 
  private:
-  mutable std::mutex mutex_;
+  std::mutex mutex_;
   std::vector<void*> ready_;
+  std::atomic<std::size_t> readyCount_{0};
 };
 
 class VectorTable {
  public:
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
+  // The points stored, and the room for more in the block being filled.
+  std::size_t points() const { return used_ == 0 ? 0 : (used_ - 1) * kBlockSize + static_cast<std::size_t>(next_ - blocks_[used_ - 1].get()); }
+  std::size_t roomInBlock() const { return static_cast<std::size_t>(blockEnd_ - next_); }
+  static constexpr std::size_t pointsPerBlock() { return kBlockSize; }
 
   // Asks for the room of the next `points` points (of the current block)
   // to be made ready for writing.
