@@ -403,32 +403,10 @@ void* allocateHugePageBlock(std::size_t bytes) {
   return memory;
 }
 
-void prepareHeap(std::size_t bytes) {
-#if defined(__GLIBC__)
-  // Blocks up to this size can come from the heap (the largest threshold
-  // the library takes). A larger run keeps the library's own rules: its
-  // large blocks are mapped on their own and grow by remapping.
-  constexpr std::size_t kLargestHeapBlock = std::size_t{32} << 20;
-  // A run of less than two huge pages would spend more on clearing whole
-  // huge pages than it saves.
-  if (bytes > kLargestHeapBlock - kHugePageBytes || bytes < 2 * kHugePageBytes) return;
-  const std::size_t reserve = bytes;
-  ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargestHeapBlock));
-  ::mallopt(M_TRIM_THRESHOLD, static_cast<int>(kLargestHeapBlock));
-  // The heap grows by the reserve at once; what lies within it is offered
-  // for huge pages before any of it is used, and freeing the block leaves
-  // the heap that large.
-  void* block = std::malloc(reserve);
-  if (block == nullptr) return;
-  offerHugePages(block, reserve);
-  std::free(block);
-#else
-  (void)bytes;
-#endif
-}
+namespace {
 
-void* mapHugePages(std::size_t bytes) {
-  if (bytes > SIZE_MAX - kHugePageBytes) return nullptr;
+// Fresh memory, aligned to a huge page and offered for huge pages.
+void* mapFreshHugePages(std::size_t bytes) {
   // Mapped with a huge page to spare, and cut to the aligned part.
   void* mapped = ::mmap(nullptr, bytes + kHugePageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) return nullptr;
@@ -442,7 +420,107 @@ void* mapHugePages(std::size_t bytes) {
   return memory;
 }
 
+// Moves the pages of `bytes` at `from` (whole huge pages) to `to`, which is
+// mapped already, without copying them; `from` is unmapped then. A range
+// that is more than one mapping moves a huge page at a time, and what
+// cannot move is copied.
+void movePages(void* from, void* to, std::size_t bytes) {
+  if (::mremap(from, bytes, bytes, MREMAP_MAYMOVE | MREMAP_FIXED, to) != MAP_FAILED) return;
+  auto* source = static_cast<char*>(from);
+  auto* target = static_cast<char*>(to);
+  std::size_t done = 0;
+  while (done < bytes && ::mremap(source + done, kHugePageBytes, kHugePageBytes, MREMAP_MAYMOVE | MREMAP_FIXED,
+                                  target + done) != MAP_FAILED)
+    done += kHugePageBytes;
+  if (done < bytes) {
+    std::memcpy(target + done, source + done, bytes - done);
+    ::munmap(source + done, bytes - done);
+  }
+}
+
+}  // namespace
+
+void* mapHugePages(std::size_t bytes) {
+  if (bytes > SIZE_MAX - kHugePageBytes) return nullptr;
+  return mapFreshHugePages(bytes);
+}
+
 void releaseHugePages(void* memory, std::size_t bytes) { ::munmap(memory, bytes); }
+
+void* growHugePages(void* memory, std::size_t oldBytes, std::size_t newBytes) {
+  if (newBytes > SIZE_MAX - kHugePageBytes) return nullptr;
+  void* grown = mapFreshHugePages(newBytes);
+  if (grown != nullptr) movePages(memory, grown, oldBytes);
+  return grown;
+}
+
+namespace {
+
+// Set once prepareHeap has made a heap larger than its largest block.
+std::atomic<bool> largeHeap{false};
+
+}  // namespace
+
+void prepareHeap(std::size_t bytes) {
+#if defined(__GLIBC__)
+  // Blocks up to this size can come from the heap (the largest threshold
+  // the library takes); larger ones are mapped on their own.
+  constexpr std::size_t kLargestHeapBlock = std::size_t{32} << 20;
+  // A run of less than two huge pages would spend more on clearing whole
+  // huge pages than it saves.
+  if (bytes < 2 * kHugePageBytes) return;
+  // The heap grows by the reserve at once, in pieces that each come from
+  // the heap; what lies within it is offered for huge pages before any of
+  // it is used, and freeing the pieces leaves the heap that large.
+  constexpr std::size_t kPiece = kLargestHeapBlock - kHugePageBytes;
+  constexpr std::size_t kMostPieces = 64;
+  const std::size_t reserve = std::min(bytes, kPiece * kMostPieces);
+  // In a run larger than one piece, blocks of 16 MB and more are few and of
+  // many sizes: in the heap, one freed between others seldom serves the
+  // next, and the heap would only grow.
+  constexpr std::size_t kLargestBlockOfLargeHeap = std::size_t{16} << 20;
+  const bool large = reserve > kPiece;
+  ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(large ? kLargestBlockOfLargeHeap : kLargestHeapBlock));
+  ::mallopt(M_TRIM_THRESHOLD, static_cast<int>(reserve + kLargestHeapBlock));
+  void* pieces[kMostPieces];
+  std::size_t sizes[kMostPieces];
+  std::size_t count = 0, reserved = 0;
+  while (reserved < reserve) {
+    const std::size_t size = std::min(kPiece, reserve - reserved);
+    void* piece = std::malloc(size);
+    if (piece == nullptr) break;
+    pieces[count] = piece;
+    sizes[count++] = size;
+    reserved += size;
+  }
+  if (count == 0) return;
+  // Pieces side by side are offered as one range, so that no huge page
+  // between two of them is left out.
+  bool sideBySide = true;
+  for (std::size_t k = 1; k < count; ++k) {
+    const auto end = reinterpret_cast<std::uintptr_t>(pieces[k - 1]) + sizes[k - 1];
+    const auto next = reinterpret_cast<std::uintptr_t>(pieces[k]);
+    sideBySide = sideBySide && next >= end && next - end < 64;
+  }
+  if (sideBySide) {
+    const auto first = reinterpret_cast<std::uintptr_t>(pieces[0]);
+    offerHugePages(pieces[0], reinterpret_cast<std::uintptr_t>(pieces[count - 1]) + sizes[count - 1] - first);
+  } else {
+    for (std::size_t k = 0; k < count; ++k) offerHugePages(pieces[k], sizes[k]);
+  }
+  while (count > 0) std::free(pieces[--count]);
+  if (large) largeHeap.store(true);
+#else
+  (void)bytes;
+#endif
+}
+
+void releaseFreeMemory() {
+#if defined(__GLIBC__)
+  // A small heap is kept whole: its pages serve the rest of the run.
+  if (largeHeap.load()) ::malloc_trim(0);
+#endif
+}
 
 void offerHugePages(void* memory, std::size_t bytes) {
   const auto start = reinterpret_cast<std::uintptr_t>(memory);

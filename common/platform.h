@@ -165,9 +165,14 @@ void* allocateHugePageBlock(std::size_t bytes);
 // blocks the run frees stay with the process for the next ones instead of
 // going back to the kernel and coming again as new pages, and that much of
 // the heap is offered for huge pages, so that little of the run goes to page
-// faults. Pages not yet used take no memory. A run too large for the heap
-// alone, or a C library without such controls, keeps the usual rules.
+// faults. Pages not yet used take no memory. Blocks above 32 MB are mapped
+// on their own all the same; a C library without such controls keeps the
+// usual rules.
 void prepareHeap(std::size_t bytes);
+
+// Gives the free memory of a heap that prepareHeap made large back to the
+// system, for a step after which the run needs less than before.
+void releaseFreeMemory();
 
 // `bytes` (a multiple of kHugePageBytes) of fresh memory mapped on its
 // own, aligned to a huge page and offered for huge pages; give it back with
@@ -176,6 +181,11 @@ void prepareHeap(std::size_t bytes);
 // exhausted.
 void* mapHugePages(std::size_t bytes);
 void releaseHugePages(void* memory, std::size_t bytes);
+// A block of mapHugePages grown from `oldBytes` to `newBytes` (multiples of
+// kHugePageBytes), its contents kept: its pages move to the new place
+// without being copied. nullptr when memory is exhausted; the old block
+// stays then.
+void* growHugePages(void* memory, std::size_t oldBytes, std::size_t newBytes);
 
 // Offers the whole huge pages within a block that came from elsewhere
 // (realloc) to the kernel for huge pages; its pages not yet written then

@@ -4,6 +4,7 @@
 #include "common/platform.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -175,6 +176,25 @@ TEST(HugePageAllocator, LargeBlocksAreAlignedAndKeepTheirContents) {
   values.resize(10);
   values.shrink_to_fit();
   EXPECT_EQ(values.back(), 9);
+}
+
+// A block grows by moving its pages, also when they lie in several
+// mappings (here split by a different huge-page advice), and keeps them.
+TEST(HugePages, GrowingKeepsTheContents) {
+  const std::size_t ints = kHugePageBytes / sizeof(int);
+  for (bool split : {false, true}) {
+    SCOPED_TRACE(split);
+    auto* block = static_cast<int*>(mapHugePages(3 * kHugePageBytes));
+    ASSERT_NE(block, nullptr);
+    for (std::size_t k = 0; k < 3 * ints; ++k) block[k] = static_cast<int>(k);
+    if (split) madvise(block + ints, kHugePageBytes, MADV_NOHUGEPAGE);
+    auto* grown = static_cast<int*>(growHugePages(block, 3 * kHugePageBytes, 5 * kHugePageBytes));
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(grown) % kHugePageBytes, 0u);
+    for (std::size_t k = 0; k < 3 * ints; ++k) ASSERT_EQ(grown[k], static_cast<int>(k));
+    grown[5 * ints - 1] = 7;
+    releaseHugePages(grown, 5 * kHugePageBytes);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "common/failure.h"
@@ -31,11 +32,12 @@ LineTable::LineTable(LineTable&& other) noexcept
       maxLines_(other.maxLines_),
       capacity_(other.capacity_),
       slots_(std::exchange(other.slots_, nullptr)),
-      storedSlots_(std::exchange(other.storedSlots_, 0)) {}
+      storedSlots_(std::exchange(other.storedSlots_, 0)),
+      mappedBytes_(std::exchange(other.mappedBytes_, 0)) {}
 
 LineTable& LineTable::operator=(LineTable&& other) noexcept {
   if (this != &other) {
-    std::free(slots_);
+    releaseSlots();
     count = other.count;
     penCounters = other.penCounters;
     lineTypes = std::move(other.lineTypes);
@@ -43,24 +45,48 @@ LineTable& LineTable::operator=(LineTable&& other) noexcept {
     capacity_ = other.capacity_;
     slots_ = std::exchange(other.slots_, nullptr);
     storedSlots_ = std::exchange(other.storedSlots_, 0);
+    mappedBytes_ = std::exchange(other.mappedBytes_, 0);
   }
   return *this;
 }
 
-LineTable::~LineTable() { std::free(slots_); }
+LineTable::~LineTable() { releaseSlots(); }
+
+void LineTable::releaseSlots() {
+  if (mappedBytes_ > 0)
+    releaseHugePages(slots_, mappedBytes_);
+  else
+    std::free(slots_);
+}
 
 void LineTable::reserveSlots(std::size_t slots) {
   if (slots <= storedSlots_) return;
-  void* grown = std::realloc(slots_, slots * sizeof(LineRecord));
-  if (grown == nullptr) raiseFailure(failure::kNotEnoughMemory);
   // The new slots stay untouched (and take no memory) until lines are
   // stored there: no slot is read before it is written.
+  const std::size_t bytes = slots * sizeof(LineRecord);
+  if (bytes < kHugePageBytes) {
+    void* grown = std::realloc(slots_, bytes);
+    if (grown == nullptr) raiseFailure(failure::kNotEnoughMemory);
+    slots_ = static_cast<LineRecord*>(grown);
+    storedSlots_ = slots;
+    return;
+  }
+  // A large table is read at random by the passes: in huge pages its reads
+  // find their pages in the address cache. It grows by moving its pages to
+  // a larger block, not by copying them into fresh memory.
+  const std::size_t mapped = (bytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+  void* grown;
+  if (mappedBytes_ > 0) {
+    grown = growHugePages(slots_, mappedBytes_, mapped);
+  } else {
+    grown = mapHugePages(mapped);
+    if (grown != nullptr && slots_ != nullptr) std::memcpy(grown, slots_, storedSlots_ * sizeof(LineRecord));
+    if (grown != nullptr) std::free(slots_);
+  }
+  if (grown == nullptr) raiseFailure(failure::kNotEnoughMemory);
   slots_ = static_cast<LineRecord*>(grown);
-  storedSlots_ = slots;
-  // A large table is read at random by the passes: in huge pages its
-  // reads find their pages in the address cache, and growing it costs few
-  // page faults.
-  offerHugePages(slots_, slots * sizeof(LineRecord));
+  mappedBytes_ = mapped;
+  storedSlots_ = mapped / sizeof(LineRecord);
 }
 
 void LineTable::store(float x1, float y1, float x2, float y2, std::int16_t pen, std::int32_t lineType) {

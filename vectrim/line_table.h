@@ -116,14 +116,16 @@ class LineTable {
  private:
   // Grows the storage to hold slots 0..slots - 1.
   void reserveSlots(std::size_t slots);
+  void releaseSlots();
 
   int maxLines_;
   int capacity_;
-  // Records are plain data, kept in storage from realloc: a large table
-  // grows by remapping its pages instead of copying them into a second
-  // block, and pages reserved but not yet filled take no memory.
+  // Records are plain data: a small table is kept in storage from realloc,
+  // a large one in huge pages (mappedBytes_ of them) that move to a larger
+  // block when it grows; pages reserved but not yet filled take no memory.
   LineRecord* slots_ = nullptr;  // index 0 unused
   std::size_t storedSlots_ = 0;
+  std::size_t mappedBytes_ = 0;
 };
 
 }  // namespace hpgl::vectrim

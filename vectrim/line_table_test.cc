@@ -77,6 +77,22 @@ TEST(LineTable, GrowsPastTheOldLimitAndStopsOnlyAtItsMaximum) {
   EXPECT_EQ(small.count, 6);
 }
 
+// A large table lies in huge pages and grows by moving them: every record
+// stays, also in a table moved to another after growing.
+TEST(LineTable, GrowsLargeKeepingEveryRecord) {
+  LineTable table;
+  constexpr int kLines = 500000;
+  for (int k = 1; k <= kLines; ++k) table.store(static_cast<float>(k), static_cast<float>(-k), 0, 1, static_cast<std::int16_t>(k % 7));
+  LineTable moved;
+  moved = std::move(table);
+  ASSERT_EQ(moved.count, kLines + 1);
+  for (int k = 1; k <= kLines; ++k) {
+    ASSERT_EQ(moved[k].x1, static_cast<float>(k));
+    ASSERT_EQ(moved[k].y1, static_cast<float>(-k));
+    ASSERT_EQ(moved[k].pen, k % 7);
+  }
+}
+
 TEST(LineTable, SwapsMoveWholeRecordsAndASelfSwapChangesNothing) {
   LineTable table = tableOf({{1, 2, 3, 4, 1}, {5, 6, 7, 8, 6}});
   table.swapLines(2, 2);

@@ -133,6 +133,9 @@ int joinPrepared(LineTable& table, Prepared& prepared, const OptimizerOptions& o
 }
 
 void announceWriting(Console& console) {
+  // The joining's tables are done with: what the heap keeps of them goes
+  // back, so that the writer's memory does not come on top of it.
+  releaseFreeMemory();
   console.lineBreak();
   console.line("Writing output");
 }
