@@ -167,7 +167,8 @@ struct OrderedGroup {
 };
 
 // /O with helpers: a group's order begun from where the pen is expected to
-// be (the greedy step on the main thread), its improvement on a helper.
+// be (the greedy step, on the main thread); the rest of the order, and for
+// a large solid group its text, on a helper.
 struct OrderAhead {
   PlotPoint from;
   // Where the pen ends: as the greedy step left it while `job` runs.
@@ -353,13 +354,13 @@ class HeldPass {
   // the pieces made so far are shown and written, and their lines put
   // back, once their helpers are done (at once when `wait`).
   void penRetired(int from, int to) { regions_.push_back(Region{from, to, firstPiece_ + pieces_.size() - 1}); }
-  // With `beginOrders` false, /O groups whose orders are not begun wait:
-  // while groups are still to be handed on, the main thread sorts them
-  // first, so that the helpers have them early.
-  void writeDone(bool beginOrders = true) {
-    beginOrders_ = beginOrders;
+  // With `moreToHandOn`, /O begins at most one more order here: the
+  // greedy steps go one after the other on this thread, and between them
+  // it sorts the next groups, so that the helpers have them early.
+  void writeDone(bool moreToHandOn = false) {
+    newOrdersAtMost_ = moreToHandOn ? 1 : kAnyNumber;
     write(false);
-    beginOrders_ = true;
+    newOrdersAtMost_ = kAnyNumber;
   }
   // Shows and writes retired pens' pieces, waiting for their helpers, while
   // `most` or more handed-on groups of `fewLines` lines or more together are
@@ -422,10 +423,11 @@ class HeldPass {
 
   // /O: the group's order begun from `from`, unless it is already: the
   // greedy step here, the rest on a helper for a large solid group.
-  void beginOrder(const std::shared_ptr<HeldOrderedGroup>& group, PlotPoint from) {
+  // Whether it was begun now.
+  bool beginOrder(const std::shared_ptr<HeldOrderedGroup>& group, PlotPoint from) {
     HeldOrderedGroup& held = *group;
     if (held.ahead) {
-      if (held.ahead->from == from) return;
+      if (held.ahead->from == from) return false;
       // The job reads the group's lines: it ends before they may go.
       held.ahead->abandoned = true;
       if (held.ahead->job) {
@@ -467,16 +469,19 @@ class HeldPass {
       }
     }
     held.ahead = std::move(ahead);
+    return true;
   }
 
   // /O: the orders of the groups not yet written whose plans are made are
   // begun in pass order, each from where the group before it is expected
   // to leave the pen (the first from where the pen is), up to a group not
-  // yet planned or to dots, which are ordered as they are written. A
-  // failure here is left to the group's own turn.
-  void orderAhead() {
+  // yet planned or to dots, which are ordered as they are written, or to
+  // `newAtMost` orders begun. A failure here is left to the group's own
+  // turn.
+  void orderAhead(int newAtMost = kAnyNumber) {
     if (travel_ == nullptr || failed_) return;
     PlotPoint at = travel_->at;
+    int begun = 0;
     for (Piece& piece : pieces_) {
       if (!piece.ordered) {
         if (piece.onMain) return;
@@ -484,8 +489,9 @@ class HeldPass {
       }
       HeldOrderedGroup& held = *piece.ordered;
       if ((piece.job && !helpers_.done(*piece.job)) || !held.ready) return;
+      if (begun == newAtMost) return;
       try {
-        beginOrder(piece.ordered, at);
+        begun += beginOrder(piece.ordered, at);
       } catch (...) {
         return;
       }
@@ -530,7 +536,7 @@ class HeldPass {
     if (!wait) {
       for (std::size_t k = 0; k < end; ++k)
         if (!ready(pieces_[k])) return false;
-      if (beginOrders_) orderAhead();
+      orderAhead(newOrdersAtMost_);
       for (std::size_t k = 0; k < end; ++k)
         if (orderPending(pieces_[k])) return false;
     }
@@ -597,7 +603,8 @@ class HeldPass {
   int lastCount_ = 0;
   bool handedOn_ = false;
   bool failed_ = false;
-  bool beginOrders_ = true;
+  static constexpr int kAnyNumber = std::numeric_limits<int>::max();
+  int newOrdersAtMost_ = kAnyNumber;
 };
 
 // Whether writeOrderedDots has dots to write: dots of types that had no
@@ -818,7 +825,7 @@ int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, cons
       remaining -= passLines;
       table.penCounters[at(pen)] = 0;
       dotsLeft[at(pen)] = false;
-      if (held) held->writeDone(selectPen(table, dotsLeft) == 0);
+      if (held) held->writeDone(selectPen(table, dotsLeft) != 0);
     }
   } catch (...) {
     // What came before the failure is shown and written first, as it would

@@ -144,10 +144,12 @@ TEST(PenPasses, OrdersBegunAheadGiveTheSameOutputWhetherKeptOrMadeAgain) {
       Rng rng(static_cast<unsigned>(100 + seed));
       const Drawing drawing = makeDrawing(rng, uniform(rng, 200, 2500));
       PassThreads helpers{3, 0, 0, 0, 0, &counts, guessWrong};
+      // A pass per pen, or one pass whose groups are its line types.
+      const int announcedPens = seed % 5 == 0 ? 1 : 6;
       for (int m : {5, 6}) {
         const OptimizerOptions options = mode(m);
-        Outcome alone = runPasses(drawing, options, PassThreads{}, 6);
-        Outcome shared = runPasses(drawing, options, helpers, 6);
+        Outcome alone = runPasses(drawing, options, PassThreads{}, announcedPens);
+        Outcome shared = runPasses(drawing, options, helpers, announcedPens);
         SCOPED_TRACE("seed " + std::to_string(seed) + " mode " + std::to_string(m));
         EXPECT_EQ(shared.output, alone.output);
         EXPECT_EQ(shared.console, alone.console);
