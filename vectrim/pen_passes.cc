@@ -198,7 +198,8 @@ struct HeldOrderedGroup {
   std::shared_ptr<OrderAhead> ahead;
 };
 
-OrderedGroup prepareOrderedGroup(const LineTable& table, const std::vector<DotRecord>& passDots, std::int32_t type) {
+OrderedGroup prepareOrderedGroup(const LineTable& table, const std::vector<DotRecord>& passDots, std::int32_t type,
+                                 unsigned parts = 1) {
   OrderedGroup group;
   group.solid = type == LineTypes::kSolid;
   group.lines = &table;
@@ -217,7 +218,7 @@ OrderedGroup prepareOrderedGroup(const LineTable& table, const std::vector<DotRe
     items.count -= 1;
     group.lines = &items;
   }
-  group.plan = planTravel(*group.lines, group.solid);
+  group.plan = planTravel(*group.lines, group.solid, parts);
   return group;
 }
 
@@ -745,7 +746,8 @@ int runPenPasses(LineTable& table, const DotTable& dots, int announcedPens, cons
             connected += joinPrepared(table, prepared, options, console, facts);
             facts.forget();
             announceWriting(console);
-            OrderedGroup group = prepareOrderedGroup(table, *passDots, type);
+            // A large group's plan is made in parts, as its joining.
+            OrderedGroup group = prepareOrderedGroup(table, *passDots, type, parts);
             writeOrderedGroup(group, heading, output, travel, console);
           } else {
             connected += joinAndWrite(table, prepared, options, facts, heading, output, console, console);

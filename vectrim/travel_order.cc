@@ -19,12 +19,17 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
 #include <optional>
+#include <type_traits>
+#include <utility>
 
 #include "common/platform.h"
+#include "vectrim/helper_threads.h"
 
 namespace hpgl::vectrim {
 
@@ -108,6 +113,176 @@ struct WorkAllocator {
 
 template <typename T>
 using WorkVector = std::vector<T, WorkAllocator<T>>;
+
+// The threads a large plan's steps are shared over: each step cut into
+// `count()` ranges, done by the calling thread and helpers, whichever
+// claims a range first. Every step writes only what its own ranges own,
+// and the ranges are cut by nothing but the sizes, so the plan is the same
+// in any number of parts, whichever thread makes which. The steps follow
+// each other closely: the helpers wait for the next one awake for a while
+// (a thread woken from sleep took 50-150 microseconds to begin a step),
+// then, or when told that none follows soon, asleep. Helpers allocate
+// nothing: the tables are made by the calling thread, whose arena they
+// belong to.
+class PlanParts {
+ public:
+  static constexpr unsigned kMost = 4;
+  explicit PlanParts(unsigned parts) : parts_(std::clamp(parts, 1u, kMost)) {
+    if (parts_ == 1) return;
+    helpers_ = std::make_unique<HelperThreads>(parts_ - 1);
+    for (unsigned k = 1; k < parts_; ++k) jobs_[k] = helpers_->add([this] { help(); });
+  }
+  PlanParts(const PlanParts&) = delete;
+  PlanParts& operator=(const PlanParts&) = delete;
+  ~PlanParts() {
+    if (parts_ == 1) return;
+    stopping_.store(true, std::memory_order_relaxed);
+    state_.fetch_add(kNextStep, std::memory_order_release);
+    state_.notify_all();
+    for (unsigned k = 1; k < parts_; ++k) {
+      try {
+        helpers_->finish(jobs_[k]);
+      } catch (...) {
+        // help() raises nothing.
+      }
+    }
+  }
+
+  unsigned count() const { return parts_; }
+
+  // body(part) for every part; returns when all are done, raising the
+  // failure of the lowest part that failed.
+  template <typename Body>
+  void each(Body&& body) {
+    if (parts_ == 1) {
+      body(0u);
+      return;
+    }
+    using Plain = std::remove_reference_t<Body>;
+    const std::uint64_t step =
+        publish(const_cast<void*>(static_cast<const void*>(&body)),
+                [](void* b, unsigned k) { (*static_cast<Plain*>(b))(k); }, parts_);
+    runParts(step);
+    awaitStep();
+  }
+
+  // No step follows soon: the helpers wait asleep, not awake. (Awake
+  // beside a thread at work, they made it slower.)
+  void rest() { resting_.store(true, std::memory_order_relaxed); }
+
+  // The first of part k's ranges when 0..total - 1 is cut evenly.
+  std::int64_t evenCut(std::int64_t total, unsigned k) const { return total * k / parts_; }
+  // body(part, from, to) for 0..total - 1 cut evenly, `to` excluded.
+  template <typename Body>
+  void even(std::int64_t total, Body&& body) {
+    each([&](unsigned k) { body(k, static_cast<int>(evenCut(total, k)), static_cast<int>(evenCut(total, k + 1))); });
+  }
+  // body(part, from, to) for 0..count - 1 cut where `first` (count + 1
+  // ascending offsets of what each one holds) passes even shares.
+  template <typename Body>
+  void byShares(const int* first, int count, Body&& body) {
+    int cuts[kMost + 1];
+    cuts[0] = 0;
+    cuts[parts_] = count;
+    const std::int64_t total = first[count] - first[0];
+    for (unsigned k = 1; k < parts_; ++k) {
+      const std::int64_t share = first[0] + evenCut(total, k);
+      cuts[k] = std::max(cuts[k - 1], static_cast<int>(std::lower_bound(first, first + count, share) - first));
+    }
+    each([&](unsigned k) { body(k, cuts[k], cuts[k + 1]); });
+  }
+
+ private:
+  // state_: the step's number above the low 16 bits, its number of parts
+  // in bits 8-15, the next part to claim in bits 0-7; helpers learn all of
+  // a step from it.
+  static constexpr std::uint64_t kPartMask = 0xff, kCountShift = 8, kStepMask = ~std::uint64_t{0xffff},
+                                 kNextStep = 0x10000;
+  // About 50-100 microseconds of waiting awake.
+  static constexpr unsigned kSpins = 1u << 14;
+  static void pause() { __builtin_ia32_pause(); }
+
+  // A step of `parts` parts, made by call(body, part); returns its state
+  // with no part claimed.
+  std::uint64_t publish(void* body, void (*call)(void*, unsigned), unsigned parts) {
+    resting_.store(false, std::memory_order_relaxed);
+    body_ = body;
+    call_ = call;
+    stepParts_ = parts;
+    finished_.store(0, std::memory_order_relaxed);
+    const std::uint64_t step =
+        (state_.load(std::memory_order_relaxed) & kStepMask) + kNextStep + (std::uint64_t{parts} << kCountShift);
+    state_.store(step, std::memory_order_release);
+    state_.notify_all();
+    return step;
+  }
+
+  // Waits for the parts of the step other threads claimed: done soon,
+  // unless their thread was preempted; raises the lowest part's failure.
+  void awaitStep() {
+    for (unsigned spins = 0;; ++spins) {
+      const unsigned done = finished_.load(std::memory_order_acquire);
+      if (done == stepParts_) break;
+      if (spins < kSpins)
+        pause();
+      else
+        finished_.wait(done, std::memory_order_acquire);
+    }
+    for (unsigned k = 0; k < stepParts_; ++k) {
+      if (failures_[k]) std::rethrow_exception(std::exchange(failures_[k], nullptr));
+    }
+  }
+
+  // Claims and makes parts of `step` while it has parts left.
+  void runParts(std::uint64_t step) {
+    const unsigned parts = static_cast<unsigned>((step >> kCountShift) & kPartMask);
+    std::uint64_t seen = state_.load(std::memory_order_relaxed);
+    for (;;) {
+      const unsigned k = static_cast<unsigned>(seen & kPartMask);
+      if ((seen & ~kPartMask) != (step & ~kPartMask) || k >= parts) return;
+      if (!state_.compare_exchange_weak(seen, seen + 1, std::memory_order_acquire, std::memory_order_relaxed))
+        continue;
+      try {
+        call_(body_, k);
+      } catch (...) {
+        failures_[k] = std::current_exception();
+      }
+      if (finished_.fetch_add(1, std::memory_order_acq_rel) + 1 == parts) finished_.notify_one();
+      seen = state_.load(std::memory_order_relaxed);
+    }
+  }
+
+  void help() {
+    std::uint64_t last = 0;
+    for (;;) {
+      std::uint64_t now = state_.load(std::memory_order_acquire);
+      for (unsigned spins = 0; (now & kStepMask) == (last & kStepMask); ++spins) {
+        if (spins < kSpins && !resting_.load(std::memory_order_relaxed))
+          pause();
+        else
+          state_.wait(now, std::memory_order_acquire);
+        now = state_.load(std::memory_order_acquire);
+      }
+      if (stopping_.load(std::memory_order_relaxed)) return;
+      last = now;
+      runParts(now);
+    }
+  }
+
+  unsigned parts_;
+  std::unique_ptr<HelperThreads> helpers_;
+  std::size_t jobs_[kMost] = {};
+  std::atomic<std::uint64_t> state_{0};
+  std::atomic<unsigned> finished_{0};
+  std::atomic<bool> stopping_{false};
+  std::atomic<bool> resting_{false};
+  // The step's work, set before it is published; stepParts_ is read by
+  // the publishing thread only.
+  void* body_ = nullptr;
+  void (*call_)(void*, unsigned) = nullptr;
+  unsigned stepParts_ = 0;
+  std::exception_ptr failures_[kMost];
+};
 
 // What a pen-up move costs the improvement: its length, and for lifting
 // and lowering the pen as much as a move of 10 mm (400 plotter units), so
@@ -250,13 +425,21 @@ class EndGrid {
  public:
   // The ends of lines 1..count: item 2 (k - 1) is the start of line k, the
   // next item its end.
-  explicit EndGrid(const LineTable& table) { build(table); }
+  explicit EndGrid(const LineTable& table) {
+    PlanParts one(1);
+    build(table, one);
+  }
+  // The same made in parts; the open lists are made in the same parts
+  // later, so `parts` must live as long as the grid.
+  EndGrid(const LineTable& table, PlanParts& parts) : parts_(&parts) { build(table, parts); }
 
   int size() const { return static_cast<int>(slots_.size()); }
   // The other item at the point of `item` when the point holds exactly
   // two; -1 otherwise. Kept by item, so that following a chain, which goes
   // from line to line by number, reads nothing in the grid.
   int partnerOf(int item) const { return partner_[at(item)]; }
+  // Once the chains are found, nothing reads the partners.
+  void forgetPartners() { WorkVector<int>().swap(partner_); }
   int indexOf(int item) const { return indexOf_[at(item)]; }
   int pointAt(int index) const { return slots_[at(index)].point; }
   ChainEnd& end(int index) { return slots_[at(index)].end; }
@@ -296,16 +479,6 @@ class EndGrid {
       Level& level = levels_[l];
       --level.count[at((cy >> shift) * level.columns + (cx >> shift))];
     }
-  }
-
-  // Every item not taken.
-  void takeAllBack() {
-    std::fill(taken_.begin(), taken_.end(), 0);
-    for (std::size_t p = 0; p < points_.size(); ++p) {
-      points_[p].alive = pointFirst_[p + 1] - pointFirst_[p];
-      points_[p].cursor = pointFirst_[p];
-    }
-    countLevels();
   }
 
   // The items taken now (the ends within chains) stay taken for good:
@@ -487,31 +660,62 @@ class EndGrid {
   // Makes the open lists from the grid as it stands.
   // The chain ends are the items not taken when the grid is settled; they
   // are found by their kind, so that the lists can be made after the greedy
-  // step has taken them too.
-  void listOpenEnds() {
+  // step has taken them too. In parts of cells, each counting its ends,
+  // then listing them in its own place.
+  void listOpenEnds(PlanParts& parts) {
     const int cellCount = static_cast<int>(cells_.size()) - 1;
-    openCells_.resize(at(cellCount) + 1);
     // Exactly as many as there are chain ends: the lists may live beside
     // the whole grid, and growing them by doubling cost a million lines up
     // to 48 MB at once.
     std::size_t ends = 0;
     for (const Slot& slot : slots_) ends += slot.end.kind != ChainEnd::kNone;
+    openCells_.resize(at(cellCount) + 1);
     openEnds_.clear();
-    openEnds_.reserve(ends);
-    for (int c = 0; c < cellCount; ++c) {
-      OpenCell& open = openCells_[at(c)];
-      open = OpenCell{static_cast<int>(openEnds_.size()), 1};
-      for (int point = cells_[at(c)].firstPoint; point < cells_[at(c) + 1].firstPoint; ++point) {
-        const Point& q = points_[at(point)];
-        const std::size_t before = openEnds_.size();
-        for (int index = pointFirst_[at(point)]; index < pointFirst_[at(point) + 1]; ++index) {
-          const ChainEnd& end = slots_[at(index)].end;
-          if (end.kind != ChainEnd::kNone) openEnds_.push_back(OpenEnd{q.x, q.y, end.chain, index});
-        }
-        open.work += openEnds_.size() > before;
+    if (parts.count() == 1) {
+      openEnds_.reserve(ends);
+      for (int c = 0; c < cellCount; ++c) {
+        OpenCell& open = openCells_[at(c)];
+        open = OpenCell{static_cast<int>(openEnds_.size()), 1};
+        int lastPoint = -1;
+        eachOpenEnd(c, [&](int point, int index) {
+          const Point& q = points_[at(point)];
+          openEnds_.push_back(OpenEnd{q.x, q.y, slots_[at(index)].end.chain, index});
+          open.work += point != lastPoint;
+          lastPoint = point;
+        });
       }
+      openCells_[at(cellCount)] = OpenCell{static_cast<int>(openEnds_.size()), 0};
+      return;
     }
-    openCells_[at(cellCount)] = OpenCell{static_cast<int>(openEnds_.size()), 0};
+    int endsBy[PlanParts::kMost + 1] = {};
+    parts.even(cellCount, [&](unsigned part, int from, int to) {
+      int held = 0;
+      for (int c = from; c < to; ++c) eachOpenEnd(c, [&](int, int) { ++held; });
+      endsBy[part + 1] = held;
+    });
+    for (unsigned k = 1; k <= parts.count(); ++k) endsBy[k] += endsBy[k - 1];
+    // The cells hold every chain end once the grid is settled.
+    openEnds_.reserve(ends);
+    openEnds_.resize(at(endsBy[parts.count()]));
+    parts.even(cellCount, [&](unsigned part, int from, int to) {
+      int next = endsBy[part];
+      for (int c = from; c < to; ++c) {
+        OpenCell& open = openCells_[at(c)];
+        open = OpenCell{next, 1};
+        int lastPoint = -1;
+        eachOpenEnd(c, [&](int point, int index) {
+          const Point& q = points_[at(point)];
+          openEnds_[at(next++)] = OpenEnd{q.x, q.y, slots_[at(index)].end.chain, index};
+          open.work += point != lastPoint;
+          lastPoint = point;
+        });
+      }
+    });
+    openCells_[at(cellCount)] = OpenCell{endsBy[parts.count()], 0};
+  }
+  void listOpenEnds() {
+    PlanParts one(1);
+    listOpenEnds(one);
   }
 
   // After the greedy step, for the improvement, which reads the open lists
@@ -524,7 +728,10 @@ class EndGrid {
     WorkVector<int>().swap(partner_);
     WorkVector<int>().swap(indexOf_);
     std::vector<Level>().swap(levels_);
-    listOpenEnds();
+    if (parts_ != nullptr)
+      listOpenEnds(*parts_);
+    else
+      listOpenEnds();
     WorkVector<Slot>().swap(slots_);
     WorkVector<Point>().swap(points_);
     WorkVector<int>().swap(pointFirst_);
@@ -693,18 +900,43 @@ class EndGrid {
   int columnOf(double x) const { return columnEdges_.stretchOf(x); }
   int rowOf(double y) const { return rowEdges_.stretchOf(y); }
 
-  void build(const LineTable& table) {
+  void build(const LineTable& table, PlanParts& parts) {
     const int n = 2 * std::max(0, table.count);
     auto placeOf = [&](int item) {
       const LineRecord& line = table[item / 2 + 1];
       return item % 2 == 0 ? std::pair{line.x1, line.y1} : std::pair{line.x2, line.y2};
     };
+    // The box in parts, each from its first line on, the parts' boxes then
+    // taken in order as one pass from the first line takes the lines (the
+    // first of equal values stays, and so does a first value that compares
+    // with nothing).
+    struct Box {
+      float minX, minY, maxX, maxY;
+      bool any = false;
+    };
+    Box boxes[PlanParts::kMost];
+    parts.even(std::max(0, table.count), [&](unsigned part, int from, int to) {
+      Box box{};
+      for (int k = from + 1; k <= to; ++k) {
+        const LineRecord& line = table[k];
+        if (k == from + 1) box = Box{line.x1, line.y1, line.x1, line.y1, true};
+        box.minX = std::min({box.minX, line.x1, line.x2}), box.maxX = std::max({box.maxX, line.x1, line.x2});
+        box.minY = std::min({box.minY, line.y1, line.y2}), box.maxY = std::max({box.maxY, line.y1, line.y2});
+      }
+      boxes[part] = box;
+    });
     float minX = 0, minY = 0, maxX = 0, maxY = 0;
-    for (int k = 1; k <= table.count; ++k) {
-      const LineRecord& line = table[k];
-      if (k == 1) minX = maxX = line.x1, minY = maxY = line.y1;
-      minX = std::min({minX, line.x1, line.x2}), maxX = std::max({maxX, line.x1, line.x2});
-      minY = std::min({minY, line.y1, line.y2}), maxY = std::max({maxY, line.y1, line.y2});
+    bool any = false;
+    for (unsigned part = 0; part < parts.count(); ++part) {
+      const Box& box = boxes[part];
+      if (!box.any) continue;
+      if (!any) {
+        minX = box.minX, minY = box.minY, maxX = box.maxX, maxY = box.maxY;
+        any = true;
+        continue;
+      }
+      minX = std::min(minX, box.minX), maxX = std::max(maxX, box.maxX);
+      minY = std::min(minY, box.minY), maxY = std::max(maxY, box.maxY);
     }
     x0_ = minX;
     y0_ = minY;
@@ -736,9 +968,12 @@ class EndGrid {
     columns_ = columnEdges_.count();
     rows_ = rowEdges_.count();
     const int cellCount = columns_ * rows_;
+    const unsigned partCount = parts.count();
 
     // Counting sort by cell, of the items with their places, so that the
-    // sort within a cell reads nothing elsewhere.
+    // sort within a cell reads nothing elsewhere. Each part counts its
+    // items per cell and places them after those of the parts before it,
+    // so that a cell's items stay in the order of their numbers.
     struct Placed {
       float x, y;
       int item;
@@ -747,81 +982,210 @@ class EndGrid {
       }
     };
     auto cellOf = [&](std::pair<float, float> p) { return rowOf(p.second) * columns_ + columnOf(p.first); };
-    WorkVector<int> cellFirst(at(cellCount) + 1, 0), cellOfItem(at(n));
-    for (int i = 0; i < n; ++i) ++cellFirst[at(cellOfItem[at(i)] = cellOf(placeOf(i))) + 1];
-    for (std::size_t c = 1; c < cellFirst.size(); ++c) cellFirst[c] += cellFirst[c - 1];
+    WorkVector<int> cellFirst(at(cellCount) + 1);
     WorkVector<Placed> placed(at(n));
     {
-      WorkVector<int> fill(cellFirst.begin(), cellFirst.end() - 1);
-      for (int i = 0; i < n; ++i) {
-        const auto p = placeOf(i);
-        placed[at(fill[at(cellOfItem[at(i)])]++)] = Placed{p.first, p.second, i};
-      }
+      WorkVector<int> cellOfItem(at(n));
+      // By part, its count and then its next place in each cell.
+      WorkVector<int> fill(at(partCount) * at(cellCount), 0);
+      parts.even(n, [&](unsigned part, int from, int to) {
+        int* own = fill.data() + at(part) * at(cellCount);
+        for (int i = from; i < to; ++i) ++own[cellOfItem[at(i)] = cellOf(placeOf(i))];
+      });
+      std::int64_t heldBy[PlanParts::kMost] = {};
+      parts.even(cellCount, [&](unsigned part, int from, int to) {
+        std::int64_t held = 0;
+        for (unsigned k = 0; k < partCount; ++k) {
+          const int* own = fill.data() + at(k) * at(cellCount);
+          for (int c = from; c < to; ++c) held += own[c];
+        }
+        heldBy[part] = held;
+      });
+      for (unsigned k = 1; k < partCount; ++k) heldBy[k] += heldBy[k - 1];
+      parts.even(cellCount, [&](unsigned part, int from, int to) {
+        int next = part == 0 ? 0 : static_cast<int>(heldBy[part - 1]);
+        for (int c = from; c < to; ++c) {
+          cellFirst[at(c)] = next;
+          for (unsigned k = 0; k < partCount; ++k) {
+            int& own = fill[at(k) * at(cellCount) + at(c)];
+            const int count = own;
+            own = next;
+            next += count;
+          }
+        }
+      });
+      cellFirst[at(cellCount)] = n;
+      parts.even(n, [&](unsigned part, int from, int to) {
+        int* own = fill.data() + at(part) * at(cellCount);
+        for (int i = from; i < to; ++i) {
+          const auto p = placeOf(i);
+          placed[at(own[cellOfItem[at(i)]]++)] = Placed{p.first, p.second, i};
+        }
+      });
     }
+    // Each cell's items sorted by place; the points are counted in parts
+    // of about equal items, numbered, then made.
+    int pointsBy[PlanParts::kMost + 1] = {};
+    int cutBy[PlanParts::kMost + 1] = {};
+    parts.byShares(cellFirst.data(), cellCount, [&](unsigned part, int from, int to) {
+      cutBy[part + 1] = to;
+      int points = 0;
+      for (int c = from; c < to; ++c) {
+        const auto first = placed.begin() + cellFirst[at(c)], last = placed.begin() + cellFirst[at(c) + 1];
+        if (last - first <= 16) {
+          for (auto i = first + 1; i < last; ++i) {
+            const Placed item = *i;
+            auto j = i;
+            for (; j > first && item < *(j - 1); --j) *j = *(j - 1);
+            *j = item;
+          }
+        } else {
+          std::sort(first, last);
+        }
+        for (auto i = first; i < last; ++i) points += i == first || i->x != (i - 1)->x || i->y != (i - 1)->y;
+      }
+      pointsBy[part + 1] = points;
+    });
+    for (unsigned k = 1; k <= partCount; ++k) pointsBy[k] += pointsBy[k - 1];
+    const int pointCount = pointsBy[partCount];
     slots_.resize(at(n));
     taken_.resize(at(n));
     indexOf_.resize(at(n));
-    points_.reserve(at(n));
-    pointFirst_.reserve(at(n) + 1);
+    points_.resize(at(pointCount));
+    pointFirst_.resize(at(pointCount) + 1);
     cells_.resize(at(cellCount) + 1);
-    for (int c = 0; c < cellCount; ++c) {
-      const auto first = placed.begin() + cellFirst[at(c)], last = placed.begin() + cellFirst[at(c) + 1];
-      if (last - first <= 16) {
-        for (auto i = first + 1; i < last; ++i) {
-          const Placed item = *i;
-          auto j = i;
-          for (; j > first && item < *(j - 1); --j) *j = *(j - 1);
-          *j = item;
+    parts.each([&](unsigned part) {
+      int point = pointsBy[part] - 1;
+      for (int c = cutBy[part]; c < cutBy[part + 1]; ++c) {
+        const auto first = placed.begin() + cellFirst[at(c)], last = placed.begin() + cellFirst[at(c) + 1];
+        cells_[at(c)].firstPoint = point + 1;
+        for (auto i = first; i < last; ++i) {
+          const int index = static_cast<int>(i - placed.begin());
+          if (i == first || i->x != (i - 1)->x || i->y != (i - 1)->y) {
+            points_[at(++point)] = Point{i->x, i->y, 0, 0, c};
+            pointFirst_[at(point)] = index;
+          }
+          slots_[at(index)].point = point;
+          indexOf_[at(i->item)] = index;
         }
-      } else {
-        std::sort(first, last);
       }
-      cells_[at(c)].firstPoint = static_cast<int>(points_.size());
-      for (auto i = first; i < last; ++i) {
-        const int index = static_cast<int>(i - placed.begin());
-        if (i == first || i->x != (i - 1)->x || i->y != (i - 1)->y) {
-          points_.push_back(Point{i->x, i->y, 0, 0, c});
-          pointFirst_.push_back(index);
-        }
-        slots_[at(index)].point = static_cast<int>(points_.size()) - 1;
-        indexOf_[at(i->item)] = index;
-      }
-    }
-    cells_[at(cellCount)].firstPoint = static_cast<int>(points_.size());
-    pointFirst_.push_back(n);
+    });
+    cells_[at(cellCount)].firstPoint = pointCount;
+    pointFirst_[at(pointCount)] = n;
     partner_.assign(at(n), -1);
-    for (std::size_t point = 0; point + 1 < pointFirst_.size(); ++point) {
-      const int first = pointFirst_[point];
-      if (pointFirst_[point + 1] - first != 2) continue;
-      const int a = placed[at(first)].item, b = placed[at(first) + 1].item;
-      partner_[at(a)] = b;
-      partner_[at(b)] = a;
-    }
+    parts.even(pointCount, [&](unsigned, int from, int to) {
+      for (int point = from; point < to; ++point) {
+        const int first = pointFirst_[at(point)];
+        if (pointFirst_[at(point) + 1] - first != 2) continue;
+        const int a = placed[at(first)].item, b = placed[at(first) + 1].item;
+        partner_[at(a)] = b;
+        partner_[at(b)] = a;
+      }
+    });
     levels_.push_back(Level{columns_, rows_, {}});
     for (int columns = columns_, rows = rows_; at(columns) * at(rows) > 64;) {
       columns = (columns + 7) / 8;
       rows = (rows + 7) / 8;
       levels_.push_back(Level{columns, rows, std::vector<int>(at(columns) * at(rows), 0)});
     }
-    takeAllBack();
+    countAll(parts);
+  }
+
+ public:
+  // The counts of the items not taken, of points, cells and blocks, and
+  // the points' cursors, from the taken marks as they stand.
+  void countAll(PlanParts& parts) {
+    parts.even(static_cast<std::int64_t>(points_.size()), [&](unsigned, int from, int to) {
+      for (int p = from; p < to; ++p) countPoint(p);
+    });
+    countCells(parts);
+  }
+
+  // Takes for good every item whose chain end `never` rejects, as take()
+  // one after the other would: the marks and the points' counts first,
+  // then, when any was taken, the counts of cells and blocks.
+  template <typename Never>
+  void takeEvery(Never&& never, PlanParts& parts) {
+    bool takenBy[PlanParts::kMost] = {};
+    parts.even(static_cast<std::int64_t>(points_.size()), [&](unsigned part, int from, int to) {
+      bool taken = false;
+      for (int p = from; p < to; ++p) {
+        bool here = false;
+        for (int index = pointFirst_[at(p)]; index < pointFirst_[at(p) + 1]; ++index) {
+          if (taken_[at(index)] || !never(slots_[at(index)].end)) continue;
+          taken_[at(index)] = 1;
+          here = true;
+        }
+        if (here) countPoint(p);
+        taken = taken || here;
+      }
+      takenBy[part] = taken;
+    });
+    if (std::any_of(takenBy, takenBy + parts.count(), [](bool taken) { return taken; })) countCells(parts);
+  }
+
+ private:
+  // visit(point, index) for the chain ends of cell c, in index order.
+  template <typename Visit>
+  void eachOpenEnd(int c, Visit&& visit) const {
+    for (int point = cells_[at(c)].firstPoint; point < cells_[at(c) + 1].firstPoint; ++point) {
+      for (int index = pointFirst_[at(point)]; index < pointFirst_[at(point) + 1]; ++index) {
+        if (slots_[at(index)].end.kind != ChainEnd::kNone) visit(point, index);
+      }
+    }
+  }
+
+  // A point's count of items not taken and its cursor on the first of
+  // them (where it has none, the cursor is never read).
+  void countPoint(int p) {
+    Point& q = points_[at(p)];
+    const int first = pointFirst_[at(p)], end = pointFirst_[at(p) + 1];
+    q.alive = 0;
+    q.cursor = first;
+    for (int index = end - 1; index >= first; --index) {
+      if (taken_[at(index)]) continue;
+      ++q.alive;
+      q.cursor = index;
+    }
+  }
+
+  // The counts of cells from those of their points, then of the blocks.
+  void countCells(PlanParts& parts) {
+    const int cellCount = static_cast<int>(cells_.size()) - 1;
+    cells_[at(cellCount)].alive = 0;
+    parts.even(cellCount, [&](unsigned, int from, int to) {
+      for (int c = from; c < to; ++c) {
+        int alive = 0;
+        for (int p = cells_[at(c)].firstPoint; p < cells_[at(c) + 1].firstPoint; ++p) alive += points_[at(p)].alive;
+        cells_[at(c)].alive = alive;
+      }
+    });
+    for (std::size_t l = 1; l < levels_.size(); ++l) {
+      Level& level = levels_[l];
+      const Level& below = levels_[l - 1];
+      // By rows of blocks, each of its own part.
+      auto countRows = [&](unsigned, int from, int to) {
+        std::fill(level.count.begin() + from * level.columns, level.count.begin() + to * level.columns, 0);
+        for (int y = from * 8; y < std::min(below.rows, to * 8); ++y) {
+          int* counts = level.count.data() + at((y >> 3) * level.columns);
+          if (l == 1) {
+            const Cell* row = cells_.data() + at(y * columns_);
+            for (int x = 0; x < below.columns; ++x) counts[x >> 3] += row[x].alive;
+          } else {
+            const int* row = below.count.data() + at(y * below.columns);
+            for (int x = 0; x < below.columns; ++x) counts[x >> 3] += row[x];
+          }
+        }
+      };
+      if (l == 1)
+        parts.even(level.rows, countRows);
+      else
+        countRows(0, 0, level.rows);
+    }
   }
 
   int countAt(std::size_t l, int x, int y) const {
     return l == 0 ? cells_[at(y * columns_ + x)].alive : levels_[l].count[at(y * levels_[l].columns + x)];
-  }
-
-  void countLevels() {
-    for (Cell& cell : cells_) cell.alive = 0;
-    for (const Point& point : points_) cells_[at(point.cell)].alive += point.alive;
-    for (std::size_t l = 1; l < levels_.size(); ++l) {
-      Level& level = levels_[l];
-      const Level& below = levels_[l - 1];
-      std::fill(level.count.begin(), level.count.end(), 0);
-      for (int y = 0; y < below.rows; ++y) {
-        for (int x = 0; x < below.columns; ++x)
-          level.count[at((y >> 3) * level.columns + (x >> 3))] += countAt(l - 1, x, y);
-      }
-    }
   }
 
   // The least squared distance from p (inside the grid's box) to the cells
@@ -956,6 +1320,7 @@ class EndGrid {
   };
   WorkVector<OpenCell> openCells_;
   WorkVector<OpenEnd> openEnds_;
+  PlanParts* parts_ = nullptr;
 };
 
 // Chains: the pass's lines cut into maximal paths through points where
@@ -1057,9 +1422,11 @@ Chains findChains(const LineTable& table, const EndGrid& grid, bool directed) {
   return chains;
 }
 
-void enterChainEnds(const Chains& chains, EndGrid& grid) {
+// Chains of about equal lines in each part: a chain's ends are its own.
+void enterChainEnds(const Chains& chains, EndGrid& grid, PlanParts& parts) {
   auto floats = [](PlotPoint p) { return std::pair{static_cast<float>(p.x), static_cast<float>(p.y)}; };
-  for (int c = 0; c < chains.count(); ++c) {
+  parts.byShares(chains.first.data(), chains.count(), [&](unsigned, int from, int to) {
+  for (int c = from; c < to; ++c) {
     if (chains.loop[at(c)]) {
       for (int k = 0; k < chains.length(c); ++k) {
         const int index = grid.indexOf(entryItem(chains.line(c, k)));
@@ -1080,6 +1447,11 @@ void enterChainEnds(const Chains& chains, EndGrid& grid) {
       grid.end(last) = ChainEnd{c, first, firstX, firstY, firstPoint, ChainEnd::kEnd, firstLeadsOn};
     }
   }
+  });
+}
+void enterChainEnds(const Chains& chains, EndGrid& grid) {
+  PlanParts one(1);
+  enterChainEnds(chains, grid, one);
 }
 
 // The entry and exit of each place of the path, kept as the floats read.
@@ -1289,6 +1661,8 @@ struct TravelPlan::State {
   State(const State&) = delete;
   State& operator=(const State&) = delete;
   std::unique_ptr<Arena> arena;
+  // The grid's open lists are made in its parts after the greedy step.
+  std::unique_ptr<PlanParts> parts;
   std::optional<EndGrid> grid;
   std::optional<Chains> chains;
   // The greedy step's order of chains (their numbers in `slot`) and its
@@ -1315,7 +1689,7 @@ TravelPlan::~TravelPlan() = default;
 TravelPlan::TravelPlan(TravelPlan&&) noexcept = default;
 TravelPlan& TravelPlan::operator=(TravelPlan&&) noexcept = default;
 
-TravelPlan planTravel(const LineTable& table, bool reversible) {
+TravelPlan planTravel(const LineTable& table, bool reversible, unsigned parts) {
   TravelPlan plan;
   if (table.count <= 0) return plan;
   plan.state_ = std::make_unique<TravelPlan::State>();
@@ -1336,16 +1710,24 @@ TravelPlan planTravel(const LineTable& table, bool reversible) {
   if (state.alone && expected >= kLeastForArena && expected <= kMostForArena)
     state.arena = std::make_unique<Arena>(expected);
   ArenaInUse use(state.arena.get());
-  EndGrid& grid = state.grid.emplace(table);
+  PlanParts& inParts = *(state.parts = std::make_unique<PlanParts>(parts));
+  EndGrid& grid = state.grid.emplace(table, inParts);
   Chains& chains = state.chains.emplace(findChains(table, grid, !reversible));
-  enterChainEnds(chains, grid);
+  grid.forgetPartners();
+  enterChainEnds(chains, grid, inParts);
   // Ends within chains are never entered at; open chains that keep their
   // direction are entered at their start only.
-  for (int place = 0; place < grid.size(); ++place) {
-    const ChainEnd::Kind kind = grid.end(place).kind;
-    if (kind == ChainEnd::kNone || (!reversible && kind == ChainEnd::kEnd)) grid.take(place);
-  }
+  grid.takeEvery(
+      [reversible](const ChainEnd& end) {
+        return end.kind == ChainEnd::kNone || (!reversible && end.kind == ChainEnd::kEnd);
+      },
+      inParts);
   grid.settle();
+  // A plan of a reversible order of not too many lines has its open lists
+  // made by a helper while the greedy step runs; larger ones make them in
+  // parts after it, in place of the grid.
+  // The helpers are next needed for the open lists, after the greedy step.
+  inParts.rest();
   return plan;
 }
 

@@ -86,11 +86,14 @@ class TravelPlan {
  private:
   struct State;
   std::unique_ptr<State> state_;
-  friend TravelPlan planTravel(const LineTable& table, bool reversible);
+  friend TravelPlan planTravel(const LineTable& table, bool reversible, unsigned parts);
   friend PlotPoint orderGreedily(TravelPlan& plan, PlotPoint start);
   friend std::vector<OrderedLine> finishOrder(TravelPlan& plan);
 };
-TravelPlan planTravel(const LineTable& table, bool reversible = true);
+// With `parts` above 1, the plan's steps (and the order's lists that do
+// not depend on the pen) are cut into that many parts, all but one on
+// helper threads; the plan is the same in any number of parts.
+TravelPlan planTravel(const LineTable& table, bool reversible = true, unsigned parts = 1);
 // Spends the plan.
 std::vector<OrderedLine> travelOrder(TravelPlan& plan, PlotPoint start);
 

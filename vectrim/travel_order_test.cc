@@ -374,5 +374,49 @@ TEST(TravelOrder, GreedySearchFindsWhatLookingAtEveryEndFinds) {
   }
 }
 
+// Large plans are made in parts on helper threads: the order must be the
+// one made in one part, whichever thread makes which part. Lattice
+// drawings have shared points, chains, dots and copies, and closed squares
+// are loops; both directions kept and not.
+TEST(TravelOrder, PlanInPartsGivesTheOrderOfOnePart) {
+  for (const auto& [lines, lattice, seed] :
+       {std::tuple{1, 4, 1u}, {9, 2, 2u}, {300, 6, 3u}, {2500, 30, 4u}, {6000, 700, 5u}}) {
+    std::mt19937 rng(seed);
+    auto coordinate = [&] { return static_cast<float>(std::uniform_int_distribution<int>(0, lattice)(rng) * 25); };
+    LineTable table;
+    for (int k = 0; k < lines; ++k) {
+      const float x = coordinate(), y = coordinate();
+      if (k % 9 == 8) {
+        table.store(x, y, x, y, 1);
+      } else if (k % 11 == 10) {
+        table.store(x, y, x + 25, y, 1);
+        table.store(x + 25, y, x + 25, y + 25, 1);
+        table.store(x + 25, y + 25, x, y + 25, 1);
+        table.store(x, y + 25, x, y, 1);
+      } else if (k % 5 == 4) {
+        const LineRecord& last = table[table.count - 1];
+        table.store(last.x2, last.y2, x, y, 1);
+      } else {
+        table.store(x, y, coordinate(), coordinate(), 1);
+      }
+    }
+    table.count -= 1;
+    auto listed = [](const std::vector<OrderedLine>& order) {
+      std::vector<std::pair<int, bool>> out;
+      for (const OrderedLine& line : order) out.emplace_back(line.slot, line.reversed);
+      return out;
+    };
+    const PlotPoint start{lattice * 10.0, 3.0};
+    for (const bool reversible : {true, false}) {
+      const auto inOne = listed(travelOrder(table, start, reversible));
+      for (unsigned parts = 2; parts <= 4; ++parts) {
+        TravelPlan plan = planTravel(table, reversible, parts);
+        EXPECT_EQ(listed(travelOrder(plan, start)), inOne)
+            << lines << " lines, " << parts << " parts" << (reversible ? "" : ", directed");
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace hpgl::vectrim
