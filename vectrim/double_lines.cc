@@ -8,6 +8,8 @@
 // the one the loop would find.
 #include "vectrim/double_lines.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -40,9 +42,20 @@ int eliminateDoubleLines(LineTable& table, float angleThreshold, Console& consol
   // Gradients of the lines as they stand now: a line after the one being
   // searched for is never changed before its own turn.
   std::vector<float> gradient(static_cast<std::size_t>(n > 0 ? n : 0) + 1, 0.0f);
-  inParts(1, n, n >= kLeastLinesInParts ? helperThreadsOfThisRun() + 1 : 1, [&](unsigned, int from, int to) {
-    for (int k = from; k <= to; ++k) gradient[static_cast<std::size_t>(k)] = table.gradient(k);
+  // Whether some line's type differs from the first line's: mostly every
+  // line is solid, and the search need not read a candidate's type.
+  const unsigned parts = n >= kLeastLinesInParts ? helperThreadsOfThisRun() + 1 : 1;
+  std::vector<char> otherType(parts, 0);
+  const std::int32_t first = n > 0 ? table[1].lineType : 0;
+  inParts(1, n, parts, [&](unsigned part, int from, int to) {
+    bool other = false;
+    for (int k = from; k <= to; ++k) {
+      gradient[static_cast<std::size_t>(k)] = table.gradient(k);
+      other |= table[k].lineType != first;
+    }
+    otherType[part] = other;
   });
+  const bool oneType = std::find(otherType.begin(), otherType.end(), 1) == otherType.end();
   EndpointIndex index;
   index.reset(1, n);
   for (int k = 1; k <= n; ++k) index.add(k, table[k]);
@@ -68,11 +81,17 @@ int eliminateDoubleLines(LineTable& table, float angleThreshold, Console& consol
     const LineRecord& A = table[i];
     const float gA = gradient[static_cast<std::size_t>(i)];
     // Lines of two line types draw differently: neither covers the other.
+    // A candidate's line is read only where its gradient cannot decide:
+    // on a large table it lies far out in memory. An exact copy has the
+    // very gradient of A, so a gradient neither close nor equal rules one
+    // out.
     auto qualifies = [&](int j) {
+      if (!live(j)) return false;
+      const float gB = gradient[static_cast<std::size_t>(j)];
+      if (gradientsClose(gA, gB, angleThreshold)) return oneType || table[j].lineType == A.lineType;
+      if (std::bit_cast<std::uint32_t>(gA) != std::bit_cast<std::uint32_t>(gB)) return false;
       const LineRecord& B = table[j];
-      if (!live(j) || B.lineType != A.lineType) return false;
-      return (sameStart(A, B) && sameEnd(A, B)) ||
-             gradientsClose(gA, gradient[static_cast<std::size_t>(j)], angleThreshold);
+      return B.lineType == A.lineType && sameStart(A, B) && sameEnd(A, B);
     };
     // A list of one holds the line itself: nothing to search there (the
     // end of a ray of a fan, whose lists lie all over memory).
