@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 
 #include "common/failure.h"
 
@@ -438,14 +439,109 @@ void movePages(void* from, void* to, std::size_t bytes) {
   }
 }
 
+// Huge-page blocks given back are kept for the next ones. A large run makes
+// and drops the same tables pass after pass (an end-point hash, then the
+// lists made from it), and the kernel clears every fresh page at its first
+// fault, which costs far more than filling a page the run has had already.
+// The ranges kept, in no order; neighbours are joined when given back.
+struct KeptRange {
+  std::uintptr_t start;
+  std::size_t bytes;
+};
+constexpr std::size_t kMostKeptRanges = 32;
+std::mutex keptLock;
+KeptRange keptRanges[kMostKeptRanges];
+std::size_t keptCount = 0;
+
+void removeKept(std::size_t k) { keptRanges[k] = keptRanges[--keptCount]; }
+
+// The bytes of a block up to the end of the last huge page that holds a
+// page in memory.
+std::size_t usedBytes(void* memory, std::size_t bytes) {
+  constexpr std::size_t kPage = 4096;
+  constexpr std::size_t kPagesAtOnce = kHugePageBytes / kPage;
+  unsigned char resident[kPagesAtOnce];
+  auto* base = static_cast<char*>(memory);
+  for (std::size_t end = bytes; end > 0; end -= kHugePageBytes) {
+    if (::mincore(base + end - kHugePageBytes, kHugePageBytes, resident) != 0) return bytes;
+    for (std::size_t k = 0; k < kPagesAtOnce; ++k) {
+      if ((resident[k] & 1) != 0) return end;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 void* mapHugePages(std::size_t bytes) {
   if (bytes > SIZE_MAX - kHugePageBytes) return nullptr;
-  return mapFreshHugePages(bytes);
+  std::lock_guard<std::mutex> hold(keptLock);
+  // The smallest kept range that holds the block gives its front.
+  std::size_t best = keptCount;
+  for (std::size_t k = 0; k < keptCount; ++k) {
+    if (keptRanges[k].bytes >= bytes && (best == keptCount || keptRanges[k].bytes < keptRanges[best].bytes)) best = k;
+  }
+  if (best < keptCount) {
+    KeptRange& range = keptRanges[best];
+    void* memory = reinterpret_cast<void*>(range.start);
+    range.start += bytes;
+    range.bytes -= bytes;
+    if (range.bytes == 0) removeKept(best);
+    return memory;
+  }
+  void* memory = mapFreshHugePages(bytes);
+  if (memory == nullptr) return nullptr;
+  // Else the kept ranges, the largest first, fill a fresh block from its
+  // front: their pages move there as they are.
+  for (std::size_t filled = 0; filled < bytes && keptCount > 0;) {
+    std::size_t most = 0;
+    for (std::size_t k = 1; k < keptCount; ++k) {
+      if (keptRanges[k].bytes > keptRanges[most].bytes) most = k;
+    }
+    KeptRange& range = keptRanges[most];
+    const std::size_t moved = std::min(range.bytes, bytes - filled);
+    movePages(reinterpret_cast<void*>(range.start), static_cast<char*>(memory) + filled, moved);
+    filled += moved;
+    range.start += moved;
+    range.bytes -= moved;
+    if (range.bytes == 0) removeKept(most);
+  }
+  return memory;
 }
 
-void releaseHugePages(void* memory, std::size_t bytes) { ::munmap(memory, bytes); }
+void releaseHugePages(void* memory, std::size_t bytes) {
+  // Only pages the block has used are worth keeping: a table reserved
+  // larger than it grew leaves the rest of its block untouched.
+  const std::size_t used = usedBytes(memory, bytes);
+  if (used < bytes) ::munmap(static_cast<char*>(memory) + used, bytes - used);
+  if (used == 0) return;
+  auto start = reinterpret_cast<std::uintptr_t>(memory);
+  bytes = used;
+  std::lock_guard<std::mutex> hold(keptLock);
+  for (std::size_t k = 0; k < keptCount;) {
+    const KeptRange range = keptRanges[k];
+    if (range.start + range.bytes == start) {
+      start = range.start;
+      bytes += range.bytes;
+      removeKept(k);
+    } else if (start + bytes == range.start) {
+      bytes += range.bytes;
+      removeKept(k);
+    } else {
+      ++k;
+    }
+  }
+  if (keptCount == kMostKeptRanges) {
+    // Full: the smallest range kept goes back to the system.
+    std::size_t least = 0;
+    for (std::size_t k = 1; k < keptCount; ++k) {
+      if (keptRanges[k].bytes < keptRanges[least].bytes) least = k;
+    }
+    ::munmap(reinterpret_cast<void*>(keptRanges[least].start), keptRanges[least].bytes);
+    removeKept(least);
+  }
+  keptRanges[keptCount++] = KeptRange{start, bytes};
+}
 
 void* growHugePages(void* memory, std::size_t oldBytes, std::size_t newBytes) {
   if (newBytes > SIZE_MAX - kHugePageBytes) return nullptr;
@@ -515,7 +611,15 @@ void prepareHeap(std::size_t bytes) {
 #endif
 }
 
+void releaseKeptHugePages() {
+  std::lock_guard<std::mutex> hold(keptLock);
+  for (std::size_t k = 0; k < keptCount; ++k)
+    ::munmap(reinterpret_cast<void*>(keptRanges[k].start), keptRanges[k].bytes);
+  keptCount = 0;
+}
+
 void releaseFreeMemory() {
+  releaseKeptHugePages();
 #if defined(__GLIBC__)
   // A small heap is kept whole: its pages serve the rest of the run.
   if (largeHeap.load()) ::malloc_trim(0);

@@ -174,10 +174,12 @@ void prepareHeap(std::size_t bytes);
 // system, for a step after which the run needs less than before.
 void releaseFreeMemory();
 
-// `bytes` (a multiple of kHugePageBytes) of fresh memory mapped on its
-// own, aligned to a huge page and offered for huge pages; give it back with
-// releaseHugePages and the same size. Unlike a block from the heap, it
-// leaves the process at once when released. nullptr when memory is
+// `bytes` (a multiple of kHugePageBytes) of memory mapped on its own,
+// aligned to a huge page and offered for huge pages; give it back with
+// releaseHugePages and the same size. The pages a released block has used
+// are kept for the next blocks until releaseKeptHugePages, so that a table
+// made again after another is dropped finds its pages faulted in already:
+// a block may hold what an earlier one held. nullptr when memory is
 // exhausted.
 void* mapHugePages(std::size_t bytes);
 void releaseHugePages(void* memory, std::size_t bytes);
@@ -186,6 +188,9 @@ void releaseHugePages(void* memory, std::size_t bytes);
 // without being copied. nullptr when memory is exhausted; the old block
 // stays then.
 void* growHugePages(void* memory, std::size_t oldBytes, std::size_t newBytes);
+// Gives the blocks kept for reuse back to the system, for a step after
+// which none is wanted soon.
+void releaseKeptHugePages();
 
 // Offers the whole huge pages within a block that came from elsewhere
 // (realloc) to the kernel for huge pages; its pages not yet written then

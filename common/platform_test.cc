@@ -197,5 +197,49 @@ TEST(HugePages, GrowingKeepsTheContents) {
   }
 }
 
+// Blocks given back serve the next ones: pieces of one block, or several
+// blocks moved into one, never overlap and keep what is written to them.
+TEST(HugePages, ReleasedBlocksServeTheNextOnes) {
+  const std::size_t ints = kHugePageBytes / sizeof(int);
+  auto fill = [&](int* block, std::size_t pages, int value) {
+    for (std::size_t k = 0; k < pages * ints; ++k) block[k] = value;
+  };
+  auto holds = [&](const int* block, std::size_t pages, int value) {
+    for (std::size_t k = 0; k < pages * ints; ++k) {
+      if (block[k] != value) return false;
+    }
+    return true;
+  };
+  releaseKeptHugePages();
+  auto* a = static_cast<int*>(mapHugePages(4 * kHugePageBytes));
+  auto* b = static_cast<int*>(mapHugePages(2 * kHugePageBytes));
+  fill(a, 4, 1);
+  fill(b, 1, 2);  // its second page stays untouched
+  releaseHugePages(a, 4 * kHugePageBytes);
+  releaseHugePages(b, 2 * kHugePageBytes);
+  auto* c = static_cast<int*>(mapHugePages(kHugePageBytes));
+  auto* d = static_cast<int*>(mapHugePages(3 * kHugePageBytes));
+  auto* e = static_cast<int*>(mapHugePages(3 * kHugePageBytes));
+  for (int* block : {c, d, e}) {
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % kHugePageBytes, 0u);
+  }
+  fill(c, 1, 3);
+  fill(d, 3, 4);
+  fill(e, 3, 5);
+  EXPECT_TRUE(holds(c, 1, 3));
+  EXPECT_TRUE(holds(d, 3, 4));
+  EXPECT_TRUE(holds(e, 3, 5));
+  releaseHugePages(c, kHugePageBytes);
+  releaseHugePages(d, 3 * kHugePageBytes);
+  releaseHugePages(e, 3 * kHugePageBytes);
+  auto* f = static_cast<int*>(mapHugePages(8 * kHugePageBytes));
+  ASSERT_NE(f, nullptr);
+  fill(f, 8, 6);
+  EXPECT_TRUE(holds(f, 8, 6));
+  releaseHugePages(f, 8 * kHugePageBytes);
+  releaseKeptHugePages();
+}
+
 }  // namespace
 }  // namespace hpgl

@@ -564,6 +564,9 @@ void EndpointIndex::build(const float* gradientOf) {
   if (pointKeys_.capacity() > kKeptHashCells) HugePageVector<std::uint64_t>().swap(pointKeys_);
   fillLists(starts_, startPoint_, endPoint_, gradientOf);
   fillLists(ends_, endPoint_, startPoint_, gradientOf);
+  // The lists have taken what they could of the numbering's memory; the
+  // rest would lie idle until the next reset.
+  releaseKeptHugePages();
   starts_.sibling_ = &ends_;
   ends_.sibling_ = &starts_;
 }
