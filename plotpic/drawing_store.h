@@ -6,6 +6,7 @@
 // the numbering is observable.
 #pragma once
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -125,7 +126,7 @@ class DrawingStore {
 // them (vector_table.h): the points of their chains, and a bit per vector
 // that starts a chain here (the first always does).
 struct PieceStore {
-  std::vector<Point> points;
+  PointVector points;
   std::vector<std::uint64_t> starts;
   std::size_t count = 0;
   Bounds bounds;
@@ -152,11 +153,23 @@ struct PieceStore {
     Point end = points[point++];
     return VectorEntry{start.x, start.y, end.x, end.y};
   }
-  void clear() {
-    points.clear();
+  // Empties the store; its points are taken from `source` from here on,
+  // room for `expected` of them at once (the table may since have adopted
+  // the points before: they are left where they lie).
+  void restart(PointSource* source, std::size_t expected) {
+    points = PointVector(PointAllocator{source});
+    try {
+      points.reserve(expected);
+    } catch (const std::bad_alloc&) {
+      // (The first point stored meets it again.)
+    }
     starts.clear();
     count = 0;
     bounds = Bounds{};
+  }
+  // The room taken that the points do not use goes back to the source.
+  void giveBackRoom(PointSource* source) {
+    source->giveBack(points.data() + points.size(), points.data() + points.capacity());
   }
 };
 

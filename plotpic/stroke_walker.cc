@@ -21,6 +21,9 @@ constexpr std::uint64_t kJobs = 64;
 // the processor from a thread with work, perhaps the interpreter's.
 constexpr int kSpins = 500;
 
+// A table block is made ready ahead only while this much input is left.
+constexpr std::size_t kBlockAheadRest = 256 * 1024;
+
 constexpr int kNotWalked = 0;
 constexpr int kWalkedOwn = 1;      // by the thread that claimed it
 constexpr int kTakenHere = 2;      // drawn directly by the interpreter's thread
@@ -84,6 +87,7 @@ StrokeWalker::StrokeWalker(PlotState& state, DrawingStore& store, Console& conso
       helperDelay_(settings.helperDelayMicroseconds) {
   for (std::uint64_t k = 0; k < kJobs; ++k) slots_[k].store(freshJob(), std::memory_order_relaxed);
   store_.vectors.takeBlocksFrom(&blocks_);
+  chunks_ = &store_.vectors.chunks();
   for (unsigned i = 0; i < settings.helpers; ++i) helpers_.emplace_back([this] { help(); });
 }
 
@@ -131,11 +135,9 @@ void StrokeWalker::open(bool lowered) {
   while (number - merged_ >= kJobs) {
     mergeWalked();
     if (number - merged_ < kJobs) break;
-    if (!takeHead()) {
-      // The table grows by the blocks the jobs fill: one is kept ready.
-      if (blocks_.ready() == 0) blocks_.prepare();
-      pause();
-    }
+    // (Table blocks are made ready by the helpers: clearing a fresh huge
+    // page here could hold the reading up for milliseconds.)
+    if (!takeHead()) pause();
   }
   Job* previous = &slot(number);
   if (number >= kJobs && previous->released.load(std::memory_order_acquire) < number - kJobs + 1) {
@@ -303,6 +305,7 @@ void StrokeWalker::drawDirectly(Job& job, std::uint64_t number) {
   } else {
     state.patternPhase = phase;
   }
+  askForBlock();
 }
 
 // --- Any thread ---------------------------------------------------------------
@@ -315,24 +318,22 @@ namespace {
 template <typename Job, typename Walked>
 class StrokeRun {
  public:
-  StrokeRun(const Job& job, Walked& walked, PlotState& scratch) : job_(job), walked_(walked), scratch_(scratch) {
+  StrokeRun(const Job& job, Walked& walked, PlotState& scratch, PointSource* source)
+      : job_(job), walked_(walked), scratch_(scratch), source_(source) {
     scratch.position = job.start;
     scratch.patternPhase = job.phase;
     scratch.lineType = job.lineType;
     scratch.patternLength = job.patternLength;
     scratch.nextVector = 0;
     scratch.zeroLengthCount = 0;
-    walked.out.clear();
-    // The points come from the interpreter's thread, and the pieces' room
-    // was last read there (merging the slot's job before): both are asked
-    // for at once instead of line by line.
+    // The pieces go into fresh room of this thread's, which the table
+    // adopts as it lies when the job is merged: about three points a line.
+    walked.out.restart(source, 4 * job.targets.size() + 16);
+    // The points come from the interpreter's thread: they are asked for at
+    // once instead of line by line.
     const char* points = reinterpret_cast<const char*>(job.targets.data());
     for (std::size_t offset = 0; offset < job.targets.size() * sizeof(Point); offset += 64) {
       __builtin_prefetch(points + offset);
-    }
-    const char* room = reinterpret_cast<const char*>(walked.out.points.data());
-    for (std::size_t offset = 0; offset < walked.out.points.capacity() * sizeof(Point); offset += 64) {
-      prefetchForWriting(room + offset);
     }
     if (job.lowered) penLowered(scratch, walked.out);
   }
@@ -353,23 +354,26 @@ class StrokeRun {
     walked_.end = scratch_.position;
     walked_.endPhase = scratch_.patternPhase;
     walked_.well = true;
+    walked_.out.giveBackRoom(source_);
   }
   // Only memory can run out here; the direct drawing meets it again.
   void fail() {
     scratch_.strokeDots = StrokeDots<Point>{};
     walked_.well = false;
+    walked_.out.giveBackRoom(source_);
   }
 
  private:
   const Job& job_;
   Walked& walked_;
   PlotState& scratch_;
+  PointSource* source_;
   NoProgress progress_;
 };
 
 template <typename Job, typename Walked>
-void walk(const Job& job, Walked& walked, PlotState& scratch) {
-  StrokeRun<Job, Walked> run(job, walked, scratch);
+void walk(const Job& job, Walked& walked, PlotState& scratch, PointSource* source) {
+  StrokeRun<Job, Walked> run(job, walked, scratch, source);
   try {
     for (std::size_t i = 0; i < run.lines(); ++i) run.line(i);
     run.finish();
@@ -380,10 +384,10 @@ void walk(const Job& job, Walked& walked, PlotState& scratch) {
 
 // Two jobs' walks in turns.
 template <typename Job, typename Walked>
-void walkTwo(const Job& a, Walked& walkedA, PlotState& scratchA, const Job& b, Walked& walkedB,
-             PlotState& scratchB) {
-  StrokeRun<Job, Walked> first(a, walkedA, scratchA);
-  StrokeRun<Job, Walked> second(b, walkedB, scratchB);
+void walkTwo(const Job& a, Walked& walkedA, PlotState& scratchA, PointSource* sourceA, const Job& b,
+             Walked& walkedB, PlotState& scratchB, PointSource* sourceB) {
+  StrokeRun<Job, Walked> first(a, walkedA, scratchA, sourceA);
+  StrokeRun<Job, Walked> second(b, walkedB, scratchB, sourceB);
   try {
     std::size_t both = std::min(first.lines(), second.lines());
     for (std::size_t i = 0; i < both; ++i) {
@@ -402,9 +406,9 @@ void walkTwo(const Job& a, Walked& walkedA, PlotState& scratchA, const Job& b, W
 
 }  // namespace
 
-bool StrokeWalker::walkTwo(PlotState& scratch, PlotState& second) {
+bool StrokeWalker::walkTwo(Walking& one, Walking& other) {
   std::uint64_t claim = claimed_.load(std::memory_order_relaxed);
-  if (claim + 2 > published_.load(std::memory_order_acquire)) return walkOne(scratch);
+  if (claim + 2 > published_.load(std::memory_order_acquire)) return walkOne(one);
   // The objects are read before the claim: once claimed, a job may be
   // taken from its claimer, merged and its slot given another object.
   Job& a = *slots_[claim % kJobs].load(std::memory_order_acquire);
@@ -413,7 +417,7 @@ bool StrokeWalker::walkTwo(PlotState& scratch, PlotState& second) {
     return true;
   }
   if (helperDelay_ != 0) std::this_thread::sleep_for(std::chrono::microseconds(helperDelay_));
-  plotpic::walkTwo(a, a.own, scratch, b, b.own, second);
+  plotpic::walkTwo(a, a.own, one.scratch, &one.source, b, b.own, other.scratch, &other.source);
   int expected = kNotWalked;
   a.walked.compare_exchange_strong(expected, kWalkedOwn, std::memory_order_seq_cst);
   a.released.store(claim + 1, std::memory_order_release);
@@ -423,7 +427,7 @@ bool StrokeWalker::walkTwo(PlotState& scratch, PlotState& second) {
   return true;
 }
 
-bool StrokeWalker::walkOne(PlotState& scratch) {
+bool StrokeWalker::walkOne(Walking& walking) {
   std::uint64_t claim = claimed_.load(std::memory_order_relaxed);
   if (claim >= published_.load(std::memory_order_acquire)) return false;
   Job& job = *slots_[claim % kJobs].load(std::memory_order_acquire);  // (before the claim, as above)
@@ -431,7 +435,7 @@ bool StrokeWalker::walkOne(PlotState& scratch) {
     return true;
   }
   if (helperDelay_ != 0) std::this_thread::sleep_for(std::chrono::microseconds(helperDelay_));
-  walk(job, job.own, scratch);
+  walk(job, job.own, walking.scratch, &walking.source);
   int expected = kNotWalked;
   job.walked.compare_exchange_strong(expected, kWalkedOwn, std::memory_order_seq_cst);
   job.released.store(claim + 1, std::memory_order_release);
@@ -466,18 +470,13 @@ bool StrokeWalker::fits(Job& job) {
 }
 
 void StrokeWalker::append(Job& job) {
-  const Walked& walked = job.own;
-  const PieceStore& out = walked.out;
-  // The points were made on another processor, most likely: all their
-  // lines are asked for at once, not one after the other.
-  const char* points = reinterpret_cast<const char*>(out.points.data());
-  for (std::size_t offset = 0; offset < out.points.size() * sizeof(Point); offset += 64) {
-    __builtin_prefetch(points + offset);
-  }
-  store_.vectors.prefetchRoom(out.points.size());
+  Walked& walked = job.own;
+  PieceStore& out = walked.out;
   bool whole = true;
   try {
-    store_.vectors.appendChains(out.points.data(), out.points.size(), out.starts.data(), out.count);
+    // The points were made on another processor: copied here, they would
+    // cross over to this one's cache, line by line.
+    store_.vectors.adoptChains(out.points.data(), out.points.size(), out.starts.data(), out.count);
   } catch (const std::bad_alloc&) {
     // Then as drawing directly: vector after vector, each with its dot,
     // up to the one for which memory runs out.
@@ -511,13 +510,12 @@ void StrokeWalker::append(Job& job) {
 }
 
 void StrokeWalker::askForBlock() {
+  // The table's own blocks hold what this thread draws (walked pieces stay
+  // where the helpers made them): the next block is asked for once there
+  // is none or the one being filled is half full, while much input is left.
   if (scanner_ == nullptr || wantBlock_.load(std::memory_order_relaxed) || blocks_.ready() != 0) return;
-  const VectorTable& table = store_.vectors;
-  const double read = static_cast<double>(scanner_->offset());
-  if (read == 0 || inputSize_ <= scanner_->offset()) return;
-  // The points so far per byte read, for the rest of the input.
-  const double expected = static_cast<double>(table.points()) / read * static_cast<double>(inputSize_ - scanner_->offset());
-  if (expected <= static_cast<double>(table.roomInBlock())) return;
+  if (store_.vectors.roomInBlock() > VectorTable::pointsPerBlock() / 2) return;
+  if (inputSize_ - std::min(inputSize_, scanner_->offset()) < kBlockAheadRest) return;
   wantBlock_.store(true, std::memory_order_seq_cst);
   if (sleepers_.load(std::memory_order_seq_cst) != 0) {
     wake_.fetch_add(1);
@@ -526,10 +524,10 @@ void StrokeWalker::askForBlock() {
 }
 
 void StrokeWalker::help() {
-  PlotState scratch, second;
+  Walking one(chunks_), other(chunks_);
   int idle = 0;
   while (!stopping_.load(std::memory_order_relaxed)) {
-    if (walkTwo(scratch, second)) {
+    if (walkTwo(one, other)) {
       idle = 0;
       continue;
     }

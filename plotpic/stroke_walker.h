@@ -97,10 +97,11 @@ class StrokeWalker {
   // directly would have made. Does nothing once a job has failed.
   void settle();
   // The input being read (`size` bytes), so that table blocks are made
-  // ready ahead while more of them are likely to be needed.
+  // ready ahead while much of it is left.
   void watchInput(const PlotScanner* scanner, std::size_t size) {
     scanner_ = scanner;
     inputSize_ = size;
+    askForBlock();
   }
 
  private:
@@ -123,16 +124,22 @@ class StrokeWalker {
   bool fits(Job& job);
   void append(Job& job);
   void drawDirectly(Job& job, std::uint64_t number);
+  // A helper's state for one walk: the scratch state and the room the
+  // pieces go to.
+  struct Walking {
+    explicit Walking(PointChunks* chunks) : source(chunks) {}
+    PlotState scratch;
+    PointSource source;
+  };
   // A helper's: walks the next unclaimed job, if any.
-  bool walkOne(PlotState& scratch);
+  bool walkOne(Walking& walking);
   // A helper's: the next two jobs in turns, or one.
-  bool walkTwo(PlotState& scratch, PlotState& second);
+  bool walkTwo(Walking& one, Walking& other);
   // The interpreter's thread, waiting: draws the next job to merge itself
   // if no helper has walked it yet.
   bool takeHead();
   void help();
-  // After a merge: asks an idle helper for a table block when the input
-  // left will likely fill more than the table has room for.
+  // Asks an idle helper for a table block ahead of this thread's drawing.
   void askForBlock();
 
   PlotState& state_;
@@ -172,12 +179,12 @@ class StrokeWalker {
   std::atomic<std::uint32_t> sleepers_{0};
   std::atomic<bool> stopping_{false};
   unsigned helperDelay_;  // microseconds
-  // Table blocks made ready by an idle helper (asked for by wantBlock_),
-  // or while the interpreter's thread waits: a fresh huge page, cleared
-  // by the system when first touched, can take milliseconds on a busy
-  // machine.
+  // Table blocks made ready by an idle helper (asked for by wantBlock_):
+  // a fresh huge page, cleared by the system when first touched, can take
+  // milliseconds on a busy machine.
   BlockPool blocks_;
   std::atomic<bool> wantBlock_{false};
+  PointChunks* chunks_ = nullptr;  // the table's
   const PlotScanner* scanner_ = nullptr;
   std::size_t inputSize_ = 0;
   std::vector<std::thread> helpers_;

@@ -3,12 +3,15 @@
 // before it ended, as every vector of a polyline after the first does,
 // stores only its end point; a bit per vector tells which vectors start a
 // chain of their own. A polyline thus costs 16 bytes per vector instead of
-// 32. Vector i is still found in constant time: its end is point
-// i + (the number of chain starts up to i), its start the point before.
+// 32. Vector i is still found directly: its end is point i + (the number
+// of chain starts up to i), its start the point before.
 //
 // The points lie in blocks of one huge page each (2 MB), so that a table of
 // a million vectors grows without copying what it holds and without the
-// doubled peak of a growing array, and costs a few page faults.
+// doubled peak of a growing array, and costs a few page faults. Points made
+// on other threads (the stroke walker's pieces) are taken in as they lie,
+// in chunks the table keeps: runs of points between the runs of its own
+// (a point is found by a binary search over the runs).
 #pragma once
 
 #include <algorithm>
@@ -22,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "common/platform.h"
@@ -87,29 +91,129 @@ class BlockPool {
   std::atomic<std::size_t> readyCount_{0};
 };
 
+// Room for `more` elements beyond the vector's size, growing by doubling
+// (room made for exactly what is asked would be made again at every call).
+template <typename Vector>
+void roomFor(Vector& v, std::size_t more) {
+  if (v.capacity() - v.size() < more) v.reserve(std::max(2 * v.capacity(), v.size() + more));
+}
+
+// Memory for points made on other threads and then taken into the table
+// as they lie (VectorTable::adoptChains): chunks of huge pages, handed out
+// to any thread, kept until the table ends.
+class PointChunks {
+ public:
+  static constexpr std::size_t kChunkPoints = 16384;  // 256 KB
+  // Room for at least `points` points (`got` of them): a chunk, or for
+  // more a block of its own. Throws std::bad_alloc without memory.
+  Point* take(std::size_t points, std::size_t& got) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (points > kChunkPoints) {
+      std::size_t bytes = (points * sizeof(Point) + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+      Point* block = keep(bytes);
+      got = bytes / sizeof(Point);
+      return block;
+    }
+    if (static_cast<std::size_t>(end_ - next_) < kChunkPoints) {
+      next_ = keep(kHugePageBytes);
+      end_ = next_ + kHugePageBytes / sizeof(Point);
+    }
+    Point* chunk = next_;
+    next_ += kChunkPoints;
+    got = kChunkPoints;
+    return chunk;
+  }
+
+ private:
+  struct Free {
+    void operator()(Point* p) const { std::free(p); }
+  };
+  Point* keep(std::size_t bytes) {
+    roomFor(blocks_, 1);
+    void* memory = allocateHugePageBlock(bytes);
+    if (memory == nullptr) throw std::bad_alloc();
+    blocks_.emplace_back(static_cast<Point*>(memory));
+    return blocks_.back().get();
+  }
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Point[], Free>> blocks_;
+  Point* next_ = nullptr;
+  Point* end_ = nullptr;
+};
+
+// One thread's way into the chunks: points are taken one run after the
+// other from its current chunk, and a run's unused end can be given back.
+class PointSource {
+ public:
+  explicit PointSource(PointChunks* chunks) : chunks_(chunks) {}
+  Point* allocate(std::size_t n) {
+    if (n > static_cast<std::size_t>(end_ - next_)) {
+      std::size_t got = 0;
+      Point* room = chunks_->take(n, got);
+      next_ = room;
+      end_ = room + got;
+    }
+    Point* run = next_;
+    next_ += n;
+    return run;
+  }
+  // The run that ends at `taken` (the last one taken) only uses its points
+  // up to `used`.
+  void giveBack(Point* used, Point* taken) {
+    if (taken == next_) next_ = used;
+  }
+
+ private:
+  PointChunks* chunks_;
+  Point* next_ = nullptr;
+  Point* end_ = nullptr;
+};
+
+// A vector's allocator: from a PointSource (never freed one by one: the
+// chunks end with the table), or, without one, the usual heap.
+struct PointAllocator {
+  using value_type = Point;
+  using propagate_on_container_copy_assignment = std::true_type;
+  using propagate_on_container_move_assignment = std::true_type;
+  using propagate_on_container_swap = std::true_type;
+  template <typename U>
+  struct rebind {
+    static_assert(std::is_same_v<U, Point>);
+    using other = PointAllocator;
+  };
+  PointSource* source = nullptr;
+  Point* allocate(std::size_t n) { return source != nullptr ? source->allocate(n) : std::allocator<Point>().allocate(n); }
+  void deallocate(Point* p, std::size_t n) {
+    if (source == nullptr) std::allocator<Point>().deallocate(p, n);
+  }
+  bool operator==(const PointAllocator& other) const { return source == other.source; }
+};
+
+using PointVector = std::vector<Point, PointAllocator>;
+
+// The points lie in runs: the table's own blocks, filled in turn, and the
+// runs it adopted. A run of its own ends where an adopted run comes
+// between.
 class VectorTable {
  public:
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   // The points stored, and the room for more in the block being filled.
-  std::size_t points() const { return used_ == 0 ? 0 : (used_ - 1) * kBlockSize + static_cast<std::size_t>(next_ - blocks_[used_ - 1].get()); }
+  std::size_t points() const { return runPoints_ + static_cast<std::size_t>(next_ - runBegin_); }
   std::size_t roomInBlock() const { return static_cast<std::size_t>(blockEnd_ - next_); }
   static constexpr std::size_t pointsPerBlock() { return kBlockSize; }
 
-  // Asks for the room of the next `points` points (of the current block)
-  // to be made ready for writing.
-  void prefetchRoom(std::size_t points) const {
-    const Point* end = next_ + std::min<std::size_t>(points, static_cast<std::size_t>(blockEnd_ - next_));
-    for (const Point* p = next_; p < end; p += 4) prefetchForWriting(p);
-  }
-
   // New blocks come from the pool while one is ready (nullptr: none).
   void takeBlocksFrom(BlockPool* pool) { pool_ = pool; }
+  // The memory of the points that adoptChains takes as they lie.
+  PointChunks& chunks() { return *chunks_; }
 
   // True when a vector from (x, y) continues the last one: it starts
   // exactly where that one ended.
   bool continuesAt(double x, double y) const {
-    return size_ != 0 && sameBits(x, next_[-1].x) && sameBits(y, next_[-1].y);
+    if (size_ == 0) return false;
+    const Point& last = next_ != runBegin_ ? next_[-1] : *lastOfRuns_;
+    return sameBits(x, last.x) && sameBits(y, last.y);
   }
 
   // Inline, so that the coordinates come in registers: loading a vector
@@ -137,13 +241,8 @@ class VectorTable {
     // A first vector that continues the table's last one stores no start.
     std::size_t skip = continuesAt(points[0].x, points[0].y) ? 1 : 0;
     reserveRoom(pointCount - skip);
-    for (std::size_t i = 0; i < count; ++i) {
-      if ((size_ & 63) == 0) addStartsWord();
-      if ((starts[i >> 6] >> (i & 63) & 1) != 0 && (i != 0 || skip == 0)) {
-        starts_.back() |= std::uint64_t{1} << (size_ & 63);
-      }
-      ++size_;
-    }
+    reserveStarts(count);
+    appendStarts(starts, count, skip);
     for (std::size_t k = skip; k < pointCount;) {
       if (next_ == blockEnd_) nextBlock();
       std::size_t n = std::min(pointCount - k, static_cast<std::size_t>(blockEnd_ - next_));
@@ -151,6 +250,19 @@ class VectorTable {
       next_ += n;
       k += n;
     }
+  }
+
+  // The same, but the points stay where they lie, in memory that lives as
+  // long as the table (its chunks()): nothing is copied. Should memory run
+  // out, nothing has changed.
+  void adoptChains(Point* points, std::size_t pointCount, const std::uint64_t* starts, std::size_t count) {
+    if (count == 0) return;
+    std::size_t skip = continuesAt(points[0].x, points[0].y) ? 1 : 0;
+    roomFor(runs_, 2);
+    reserveStarts(count);
+    appendStarts(starts, count, skip);
+    closeRun();
+    if (pointCount > skip) addRun(points + skip, points + pointCount);
   }
 
   static bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -166,11 +278,10 @@ class VectorTable {
   // vectors stays one.
   template <typename F>
   void transformPoints(F&& f) {
-    for (std::size_t k = 0; k < used_; ++k) {
-      Point* block = blocks_[k].get();
-      Point* end = k + 1 == used_ ? next_ : block + kBlockSize;
-      for (Point* q = block; q != end; ++q) *q = f(*q);
+    for (const Run& run : runs_) {
+      for (Point* q = run.begin; q != run.end; ++q) *q = f(*q);
     }
+    for (Point* q = runBegin_; q != next_; ++q) *q = f(*q);
   }
 
   // Reads the vectors in order, point after point.
@@ -185,9 +296,9 @@ class VectorTable {
       if (index_ >= table_->size_) return;
       std::size_t end = table_->endPointOf(index_);
       start_ = &table_->point(end - 1);
-      block_ = end >> kBlockBits;
+      run_ = table_->runOf(end);
       next_ = &table_->point(end);
-      blockEnd_ = table_->blocks_[block_].get() + kBlockSize;
+      runEnd_ = table_->runEnd(run_);
       end_ = read();
       starts_ = table_->starts_[index_ >> 6] >> (index_ & 63);
     }
@@ -205,9 +316,9 @@ class VectorTable {
 
    private:
     const Point* read() {
-      if (next_ == blockEnd_) {
-        next_ = table_->blocks_[++block_].get();
-        blockEnd_ = next_ + kBlockSize;
+      if (next_ == runEnd_) {
+        next_ = table_->runBegin(++run_);
+        runEnd_ = table_->runEnd(run_);
       }
       return next_++;
     }
@@ -216,9 +327,9 @@ class VectorTable {
     const Point* start_ = nullptr;
     const Point* end_ = nullptr;
     std::uint64_t starts_ = 0;  // the chain-start bits from index_ on
-    std::size_t block_ = 0;
+    std::size_t run_ = 0;
     const Point* next_ = nullptr;
-    const Point* blockEnd_ = nullptr;
+    const Point* runEnd_ = nullptr;
   };
   Iterator begin() const { return Iterator(this, 0); }
   // From vector i on.
@@ -233,10 +344,27 @@ class VectorTable {
   struct Free {
     void operator()(Point* p) const { std::free(p); }
   };
+  // A run of points that no later point joins; the points of the run being
+  // filled, [runBegin_, next_), come after all of them.
+  struct Run {
+    Point* begin;
+    Point* end;
+    std::size_t first;  // the number of its first point
+  };
 
-
-  Point& point(std::size_t k) const { return blocks_[k >> kBlockBits][k & (kBlockSize - 1)]; }
-  bool startsChain(std::size_t i) const { return (starts_[i >> 6] >> (i & 63) & 1) != 0; }
+  // Run k, the one being filled for k == runs_.size().
+  const Point* runBegin(std::size_t k) const { return k < runs_.size() ? runs_[k].begin : runBegin_; }
+  const Point* runEnd(std::size_t k) const { return k < runs_.size() ? runs_[k].end : next_; }
+  // The run that holds point k.
+  std::size_t runOf(std::size_t k) const {
+    if (k >= runPoints_) return runs_.size();
+    auto after = std::upper_bound(runs_.begin(), runs_.end(), k, [](std::size_t p, const Run& r) { return p < r.first; });
+    return static_cast<std::size_t>(after - runs_.begin()) - 1;
+  }
+  const Point& point(std::size_t k) const {
+    std::size_t run = runOf(k);
+    return run < runs_.size() ? runs_[run].begin[k - runs_[run].first] : runBegin_[k - runPoints_];
+  }
 
   // Vector i ends at this point and starts at the one before.
   std::size_t endPointOf(std::size_t i) const {
@@ -249,6 +377,43 @@ class VectorTable {
     startsBefore_.push_back(starts_.empty() ? 0 : startsBefore_.back() + std::popcount(starts_.back()));
     starts_.push_back(0);
   }
+  void reserveStarts(std::size_t count) {
+    std::size_t words = (size_ + count + 63) / 64 - starts_.size();
+    roomFor(starts_, words);
+    roomFor(startsBefore_, words);
+  }
+  // The chain-start bits of `count` vectors (the room is reserved), as
+  // many at once as fit the table's word; with `skip`, the first
+  // continues the table's last vector.
+  void appendStarts(const std::uint64_t* starts, std::size_t count, std::size_t skip) {
+    for (std::size_t i = 0; i < count;) {
+      if ((size_ & 63) == 0) addStartsWord();
+      const std::size_t offset = size_ & 63;
+      const std::size_t take = std::min<std::size_t>(64 - offset, count - i);
+      // Bits i to i + take - 1 of the given ones.
+      const std::size_t word = i >> 6, shift = i & 63;
+      std::uint64_t bits = starts[word] >> shift;
+      if (shift != 0 && shift + take > 64) bits |= starts[word + 1] << (64 - shift);
+      if (take < 64) bits &= (std::uint64_t{1} << take) - 1;
+      if (i == 0 && skip != 0) bits &= ~std::uint64_t{1};
+      starts_.back() |= bits << offset;
+      size_ += take;
+      i += take;
+    }
+  }
+
+  // Ends the run being filled (the room reserved in runs_); the next
+  // points of the table's own go on in the same block.
+  void closeRun() {
+    if (next_ == runBegin_) return;
+    addRun(runBegin_, next_);
+    runBegin_ = next_;
+  }
+  void addRun(Point* begin, Point* end) {
+    runs_.push_back(Run{begin, end, runPoints_});
+    runPoints_ += static_cast<std::size_t>(end - begin);
+    lastOfRuns_ = end - 1;
+  }
 
   void appendPoint(double x, double y) {
     if (next_ == blockEnd_) addBlock();
@@ -257,23 +422,31 @@ class VectorTable {
     ++next_;
   }
 
-  // Blocks enough for `points` more points (allocated, not yet used).
+  // Blocks enough for `points` more points (allocated, not yet used), and
+  // the room for the runs they end.
   void reserveRoom(std::size_t points) {
     std::size_t room = static_cast<std::size_t>(blockEnd_ - next_) + (blocks_.size() - used_) * kBlockSize;
     while (room < points) {
       allocateBlock();
       room += kBlockSize;
     }
+    roomFor(runs_, (blocks_.size() - used_) + 1);
   }
+  // The next block of its own; the run being filled ends with the last.
   void nextBlock() {
     if (used_ == blocks_.size()) allocateBlock();
-    next_ = blocks_[used_++].get();
+    closeRun();
+    next_ = runBegin_ = blocks_[used_++].get();
     blockEnd_ = next_ + kBlockSize;
   }
 
-  void addBlock() { nextBlock(); }
+  void addBlock() {
+    roomFor(runs_, 1);
+    nextBlock();
+  }
 
   void allocateBlock() {
+    roomFor(blocks_, 1);
     void* memory = pool_ != nullptr ? pool_->take() : nullptr;
     if (memory == nullptr) memory = allocateHugePageBlock(kHugePageBytes);
     if (memory == nullptr) throw std::bad_alloc();
@@ -284,10 +457,16 @@ class VectorTable {
   std::size_t used_ = 0;  // blocks_ taken into use (the others reserved)
   Point* next_ = nullptr;
   Point* blockEnd_ = nullptr;
+  std::vector<Run> runs_;
+  std::size_t runPoints_ = 0;     // the points of runs_
+  Point* runBegin_ = nullptr;     // the run being filled
+  Point* lastOfRuns_ = nullptr;   // the last point of runs_
   std::vector<std::uint64_t> starts_;      // bit i % 64 of word i / 64: vector i starts a chain
   std::vector<std::size_t> startsBefore_;  // chain starts in the words before
   std::size_t size_ = 0;
   BlockPool* pool_ = nullptr;
+  // (Apart, so that the table can be moved.)
+  std::unique_ptr<PointChunks> chunks_ = std::make_unique<PointChunks>();
 };
 
 }  // namespace hpgl::plotpic

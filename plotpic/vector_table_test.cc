@@ -1,7 +1,8 @@
 // Unit tests of the vector table against a plain array of the same vectors:
 // chains, breaks, starts that equal the last end only as numbers (-0, NaN),
 // and a table across the first block of points; appending chains in bulk
-// (from a stroke walked apart) against pushing the vectors one by one.
+// (from a stroke walked apart), copied or taken as they lie, against
+// pushing the vectors one by one.
 #include "plotpic/vector_table.h"
 
 #include "plotpic/drawing_store.h"
@@ -89,28 +90,46 @@ TEST(VectorTable, TurnsPointsAndCrossesBlocks) {
   }
 }
 
-TEST(VectorTable, AppendsChainsAsVectorAfterVector) {
-  // Runs of every length, at every offset in a starts word, the first of a
-  // run continuing the table's last vector or not; across a block.
+// Runs of every length, at every offset in a starts word, the first of a
+// run continuing the table's last vector or not; across a block. Each run
+// is copied in (appendChains), taken as it lies (adoptChains, from the
+// table's chunks) or pushed vector by vector, in random turns, and the
+// table must read as the vectors pushed one by one: in order, by number,
+// and turned.
+TEST(VectorTable, AppendsAndAdoptsChainsAsVectorAfterVector) {
   std::mt19937 random(5);
   std::vector<VectorEntry> all = randomVectors(random, 150000);
   VectorTable pushed, appended;
+  PointSource source(&appended.chunks());
   std::size_t at = 0;
-  std::uniform_int_distribution<std::size_t> length(0, 140);
+  std::uniform_int_distribution<std::size_t> length(0, 140), way(0, 2);
+  std::size_t adopted = 0;
   while (at < all.size()) {
     std::size_t n = std::min(all.size() - at, at > 2000 && at < 120000 ? length(random) * 50 : length(random));
+    std::size_t how = way(random);
     PieceStore run;
+    if (how == 1) run.restart(&source, length(random));
     for (std::size_t i = at; i < at + n; ++i) {
       const VectorEntry& v = all[i];
       pushed.push_back(v);
-      run.addVector(v.x1, v.y1, v.x2, v.y2);
+      if (how == 2) {
+        appended.push_back(v);
+      } else {
+        run.addVector(v.x1, v.y1, v.x2, v.y2);
+      }
     }
     std::size_t point = 0;
-    for (std::size_t i = 0; i < n; ++i) ASSERT_TRUE(sameBits(run.vector(i, point), all[at + i])) << at + i;
-    appended.appendChains(run.points.data(), run.points.size(), run.starts.data(), run.count);
+    for (std::size_t i = 0; i < run.count; ++i) ASSERT_TRUE(sameBits(run.vector(i, point), all[at + i])) << at + i;
+    if (how == 0) appended.appendChains(run.points.data(), run.points.size(), run.starts.data(), run.count);
+    if (how == 1) {
+      run.giveBackRoom(&source);
+      appended.adoptChains(run.points.data(), run.points.size(), run.starts.data(), run.count);
+      adopted += n;
+    }
     ASSERT_EQ(appended.size(), pushed.size());
     at += n;
   }
+  EXPECT_GT(adopted, 1000u);  // (the way taken is random)
   auto p = pushed.begin();
   std::size_t i = 0;
   for (VectorEntry v : appended) {
@@ -120,6 +139,18 @@ TEST(VectorTable, AppendsChainsAsVectorAfterVector) {
     ++i;
   }
   EXPECT_EQ(i, all.size());
+  // Reading on from any vector, after the quarter turn.
+  auto turn = [](const Point& q) { return Point{-q.y, q.x}; };
+  appended.transformPoints(turn);
+  std::uniform_int_distribution<std::size_t> anyVector(0, all.size() - 1);
+  for (int k = 0; k < 200; ++k) {
+    std::size_t from = anyVector(random);
+    auto v = appended.at(from);
+    for (std::size_t j = from; j < std::min(all.size(), from + 300); ++j, ++v) {
+      const VectorEntry& e = all[j];
+      ASSERT_TRUE(sameBits(*v, VectorEntry{-e.y1, e.x1, -e.y2, e.x2})) << j << " from " << from;
+    }
+  }
 }
 
 }  // namespace
