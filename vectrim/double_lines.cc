@@ -28,6 +28,8 @@ bool gradientsClose(float g1, float g2, float threshold) {
   return std::fabs(static_cast<double>(g1) - static_cast<double>(g2)) < static_cast<double>(threshold);
 }
 
+float lengthOf(const LineRecord& r) { return squaredLengthOf(r.x1, r.y1, r.x2, r.y2); }
+
 bool sameStart(const LineRecord& a, const LineRecord& b) { return a.x1 == b.x1 && a.y1 == b.y1; }
 bool sameEnd(const LineRecord& a, const LineRecord& b) { return a.x2 == b.x2 && a.y2 == b.y2; }
 
@@ -105,7 +107,7 @@ int eliminateDoubleLines(LineTable& table, float angleThreshold, Console& consol
     if (sameStart(A, table[j]) && sameEnd(A, table[j])) {
       // An exact copy: the survivor draws with the higher pen number.
       if (table[i].pen < table[j].pen) table[i].pen = table[j].pen;
-    } else if (table.squaredLength(i) <= table.squaredLength(j)) {
+    } else if (lengthOf(table[i]) <= lengthOf(table[j])) {
       // The longer line survives in slot i, with its own pen.
       table.swapLines(i, j);
       std::swap(gradient[static_cast<std::size_t>(i)], gradient[static_cast<std::size_t>(j)]);

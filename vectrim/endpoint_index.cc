@@ -215,7 +215,7 @@ bool EndpointIndex::PointLists::ownStretch(int point, const LongList& list, int 
   // stretch's own memory is read.
   constexpr int kNear = 8;
   int lo = k;
-  while (lo > 0 && k - lo < kNear && within(lo - 1)) --lo;
+  for (const int near = std::max(k - kNear, 0); lo > near && static_cast<double>(g[lo - 1]) - gradient >= -reach;) --lo;
   if (k - lo == kNear) {
     int step = 1;
     while (lo - step >= 0 && within(lo - step)) {
@@ -231,7 +231,7 @@ bool EndpointIndex::PointLists::ownStretch(int point, const LongList& list, int 
     }
   }
   int hi = k + 1;
-  while (hi < length && hi - k <= kNear && within(hi)) ++hi;
+  for (const int near = std::min(k + kNear + 1, length); hi < near && static_cast<double>(g[hi]) - gradient <= reach;) ++hi;
   if (hi - k > kNear) {
     int step = 1;
     while (hi + step - 1 < length && within(hi + step - 1)) {

@@ -324,9 +324,23 @@ int EndpointIndex::PointLists::firstAcceptedNearOwn(int point, int position, int
   const int first = begin_[static_cast<std::size_t>(point)];
   const int length = begin_[static_cast<std::size_t>(point) + 1] - first;
   if (length <= kLongList) return firstAccepted(point, position, below, accept);
-  const LongList* list = longList(point);
+  // The list and the entry: mostly those of the last search, and a few
+  // entries on.
+  const LongList* list = memo_.point == point ? memo_.list : longList(point);
+  int e = cursorEntry_;
+  // The line lies in the list: the walk stops at its entry.
+  auto at = [&](int entry) { return entries_[static_cast<std::size_t>(entry)].position; };
+  if (cursorPoint_ == point && at(e) <= position) {
+    for (int steps = 0; at(e) < position; ++e) {
+      if (++steps == 8) {
+        e = entryOf(point, position);
+        break;
+      }
+    }
+  } else {
+    e = entryOf(point, position);
+  }
   // The cursor follows this sweep even where it jumps ahead.
-  const int e = entryNear(point, position);
   cursorPoint_ = point;
   cursorEntry_ = e;
   const int k = gradientRank_[static_cast<std::size_t>(list->offset + e - first)] - list->offset;

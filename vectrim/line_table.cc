@@ -103,10 +103,6 @@ void LineTable::store(float x1, float y1, float x2, float y2, std::int16_t pen, 
   ++count;
 }
 
-void LineTable::swapLines(int a, int b) {
-  if (a != b) std::swap((*this)[a], (*this)[b]);
-}
-
 void LineTable::removeByZeroing(int slot) {
   LineRecord& r = (*this)[slot];
   r.x1 = r.y1 = r.x2 = r.y2 = 0;

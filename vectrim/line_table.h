@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstddef>
 #include <limits>
+#include <utility>
 
 #include "hpgl/plotter.h"
 #include "vectrim/line_types.h"
@@ -68,7 +69,9 @@ class LineTable {
   LineRecord& operator[](int slot) { return slots_[static_cast<std::size_t>(slot)]; }
   const LineRecord& operator[](int slot) const { return slots_[static_cast<std::size_t>(slot)]; }
 
-  void swapLines(int a, int b);
+  void swapLines(int a, int b) {
+    if (a != b) std::swap((*this)[a], (*this)[b]);
+  }
   void removeByZeroing(int slot);
   static bool isZeroed(const LineRecord& r) { return r.x1 == 0 && r.y1 == 0 && r.x2 == 0 && r.y2 == 0; }
 
