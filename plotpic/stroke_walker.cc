@@ -132,6 +132,7 @@ bool StrokeWalker::canOpen() const {
 
 void StrokeWalker::open(bool lowered) {
   const std::uint64_t number = opened_;
+  if (number - merged_ >= kJobs) wakeForWaitingJobs();
   while (number - merged_ >= kJobs) {
     mergeWalked();
     if (number - merged_ < kJobs) break;
@@ -203,18 +204,24 @@ void StrokeWalker::publish() {
   // A sleeping helper is woken when jobs wait for one (a helper that went
   // to sleep just now is woken by a later job, or this thread walks the
   // jobs itself when it waits).
+  wakeForWaitingJobs();
+  // The jobs walked meanwhile are merged a few at a time.
+  if (opened_ - merged_ >= 4) mergeWalked();
+}
+
+void StrokeWalker::wakeForWaitingJobs() {
   if (sleepers_.load(std::memory_order_relaxed) != 0 &&
-      opened_ - claimed_.load(std::memory_order_relaxed) >= 2) {
+      published_.load(std::memory_order_relaxed) - claimed_.load(std::memory_order_relaxed) >= 2) {
     wake_.fetch_add(1);
     wake_.notify_one();
   }
-  // The jobs walked meanwhile are merged a few at a time.
-  if (opened_ - merged_ >= 4) mergeWalked();
 }
 
 void StrokeWalker::settle() {
   if (broken_) return;
   if (open_) publish();
+  // (Waiting, this thread publishes nothing that would wake a helper.)
+  if (merged_ < opened_) wakeForWaitingJobs();
   while (merged_ < opened_) {
     mergeWalked();
     if (merged_ == opened_) break;
@@ -528,6 +535,10 @@ void StrokeWalker::help() {
   int idle = 0;
   while (!stopping_.load(std::memory_order_relaxed)) {
     if (walkTwo(one, other)) {
+      // Jobs left waiting after a walk: a sleeping helper is woken here
+      // rather than by the interpreter's thread, which pays for it with
+      // its reading.
+      wakeForWaitingJobs();
       idle = 0;
       continue;
     }

@@ -116,6 +116,8 @@ class StrokeWalker {
   bool canOpen() const;
   void open(bool lowered);
   void publish();
+  // Wakes a sleeping helper when two jobs or more wait for one.
+  void wakeForWaitingJobs();
   // Merges the jobs walked so far, in order.
   void mergeWalked();
   // `walked`: by a helper (else drawn directly here).
