@@ -172,6 +172,8 @@ bool alone(const EndpointIndex& index, int point) { return index.oneLineAt(point
 struct GivenNumbers {
   const LineFacts* facts = nullptr;
   const GradientEntries* sorted = nullptr;
+  // Whether the build numbers them again (see EndpointIndex::reset).
+  bool renumber = false;
   // Whether a build over `lines` lines takes them.
   bool worth(std::size_t lines) const {
     return facts != nullptr && static_cast<std::int64_t>(lines) * kGivenNumbersShare >= facts->pointCount;
@@ -333,7 +335,7 @@ int slowRunWhole(LineTable& table, const std::vector<float>& gradientList, std::
   int connected = 0;
   const bool numbered = given.worth(static_cast<std::size_t>(n));
   if (numbered) {
-    index.reset(1, n, given.facts->pointCount);
+    index.reset(1, n, given.facts->pointCount, given.renumber);
   } else {
     index.reset(1, n);
   }
@@ -508,19 +510,29 @@ bool nextRunJoinsNothing(const EndpointIndex& index, int n, const std::vector<in
 // own that is made anew after each run. `live`(p) tells a line that may
 // still join from a removed one or one alone, `remove`(p) removes it, and `joins`(j, i) tells whether
 // line j may join line i at all. With `gradientOf` (by position) long
-// lists are searched by gradient within `reach`. Returns the count of
-// every run, the last one 0.
+// lists are searched by gradient within `reach`. `numbers`, when given,
+// number the end points of positions first..last as an earlier index did
+// (nothing is hashed then). Returns the count of every run, the last one 0.
 template <typename Record, typename Live, typename Remove, typename Joins>
 std::vector<int> laterRuns(Record* records, int first, int last, const float* gradientOf, double reach,
-                           std::vector<int> grown, Live&& live, Remove&& remove, Joins&& joins) {
+                           std::vector<int> grown, Live&& live, Remove&& remove, Joins&& joins,
+                           const LineFacts* numbers = nullptr) {
   auto at = [first](int p) { return static_cast<std::size_t>(p - first); };
   const std::size_t span = static_cast<std::size_t>(last - first + 1);
   // A line that grew alone is no line to these runs.
   std::erase_if(grown, [&](int t) { return !live(t); });
   EndpointIndex index;
-  index.reset(first, last);
-  for (int p = first; p <= last; ++p) {
-    if (live(p)) index.add(p, records[p].x1, records[p].y1, records[p].x2, records[p].y2);
+  if (numbers != nullptr) {
+    index.reset(first, last, numbers->pointCount, true);
+    for (int p = first; p <= last; ++p) {
+      const PointPair e = numbers->points[static_cast<std::size_t>(p)];
+      if (live(p)) index.add(p, e.start, e.end);
+    }
+  } else {
+    index.reset(first, last);
+    for (int p = first; p <= last; ++p) {
+      if (live(p)) index.add(p, records[p].x1, records[p].y1, records[p].x2, records[p].y2);
+    }
   }
   index.build(gradientOf);
   auto gradient = [&](int p) { return gradientOf != nullptr ? gradientOf[p] : 0.0f; };
@@ -827,14 +839,21 @@ int slowJoin(LineTable& table, std::vector<float>& gradientList, float angleThre
   EndpointIndex index;
   std::vector<int> grew;
   std::vector<EndPoints> grownEnds;
+  // The point numbers of a whole run's index, by slot after the compaction
+  // (the lines that grew with their new end points): the next index, of
+  // the same lines, takes them instead of hashing every point again.
+  LineFacts carried;
+  bool carriedKnown = false;
   int total = 0;
   for (int run = 1;; ++run) {
     const int n = table.count;
     grew.clear();
     grownEnds.clear();
+    const GivenNumbers given =
+        run == 1 ? GivenNumbers{facts, nullptr} : GivenNumbers{carriedKnown ? &carried : nullptr, nullptr, true};
     int connected = n <= kSmallGroup ? slowRunOfFew(table, gradientList, markList, angleThreshold)
                                      : slowRunWhole(table, gradientList, markList, angleThreshold, index, grew,
-                                                    grownEnds, GivenNumbers{run == 1 ? facts : nullptr, nullptr});
+                                                    grownEnds, given);
     // A next whole run by the index (not by laterRuns) that is sure to
     // connect nothing only shows its count.
     const int remaining = n - connected;
@@ -846,12 +865,34 @@ int slowJoin(LineTable& table, std::vector<float>& gradientList, float angleThre
     // The slots of the lines that grew go along with the compaction, which
     // moves nothing after a run that removed nothing.
     std::size_t next = 0;
+    // (worth it where the next index holds a good share of the points: a
+    // build over a few lines hashes them in less time than a pass over
+    // every point takes)
+    carriedKnown = false;
+    if (connected > 0 && n > kSmallGroup) {
+      std::int64_t entered = 0;
+      for (int k = 1; k <= n; ++k) {
+        const std::int8_t mark = markList[static_cast<std::size_t>(k)];
+        entered += mark != 0 && mark != kAlone ? 1 : 0;
+      }
+      carriedKnown = entered * GivenNumbers::kGivenNumbersShare >= index.points();
+    }
+    if (carriedKnown) {
+      carried.points.assign(static_cast<std::size_t>(remaining) + 1, PointPair{EndpointIndex::kNone, EndpointIndex::kNone});
+      carried.pointCount = index.points();
+    }
     if (connected > 0) {
       table.compact([&](int k) { return markList[static_cast<std::size_t>(k)] != 0; },
                     [&](int keep, int k) {
                       markList[static_cast<std::size_t>(keep)] = markList[static_cast<std::size_t>(k)];
                       gradientList[static_cast<std::size_t>(keep)] = gradientList[static_cast<std::size_t>(k)];
-                      if (next < grew.size() && grew[next] == k) grew[next++] = keep;
+                      const bool grown = next < grew.size() && grew[next] == k;
+                      if (carriedKnown) {
+                        carried.points[static_cast<std::size_t>(keep)] =
+                            grown ? PointPair{grownEnds[next].start, grownEnds[next].end}
+                                  : PointPair{index.startPoint(k), index.endPoint(k)};
+                      }
+                      if (grown) grew[next++] = keep;
                     });
     }
     printRun(console, run, n / 20, connected);
@@ -874,7 +915,8 @@ int slowJoin(LineTable& table, std::vector<float>& gradientList, float angleThre
           [&](int j, int i) {
             return gradientsClose(gradientList[static_cast<std::size_t>(j)], gradientList[static_cast<std::size_t>(i)],
                                   angleThreshold);
-          });
+          },
+          carriedKnown ? &carried : nullptr);
       int liveCount = table.count;
       for (int count : counts) {
         printRun(console, ++run, liveCount / 20, count);

@@ -353,13 +353,31 @@ void EndpointIndex::reset(int first, int last) {
   pointKeys_.reserve(2 * span);
 }
 
-void EndpointIndex::reset(int first, int last, int points) {
+void EndpointIndex::reset(int first, int last, int points, bool renumber) {
   resetLists(first, last);
+  givenPoints_ = points;
+  renumber_ = renumber;
+}
+
+void EndpointIndex::renumberGivenPoints() {
+  HugePageVector<int> renumbered(static_cast<std::size_t>(givenPoints_), kNone);
+  int points = 0;
+  auto number = [&](int& point) {
+    int& to = renumbered[static_cast<std::size_t>(point)];
+    if (to == kNone) to = points++;
+    point = to;
+  };
+  for (std::size_t s = 0; s < startPoint_.size(); ++s) {
+    if (startPoint_[s] == kNone) continue;
+    number(startPoint_[s]);
+    number(endPoint_[s]);
+  }
   givenPoints_ = points;
 }
 
 void EndpointIndex::resetLists(int first, int last) {
   first_ = first;
+  renumber_ = false;
   added_ = 0;
   pendingFirst_ = pendingCount_ = 0;
   std::size_t span = last >= first ? static_cast<std::size_t>(last - first + 1) : 0;
@@ -558,6 +576,7 @@ void EndpointIndex::fillLists(PointLists& lists, const HugePageVector<int>& poin
 
 void EndpointIndex::build(const float* gradientOf) {
   while (pendingCount_ > 0) enterOldest();
+  if (givenPoints_ != kNone && renumber_) renumberGivenPoints();
   points_ = givenPoints_ != kNone ? static_cast<std::size_t>(givenPoints_) : pointKeys_.size();
   // The numbering is done: its memory goes before the lists take theirs.
   if (hashCells_.size() > kKeptHashCells) HugePageVector<HashCell>().swap(hashCells_);

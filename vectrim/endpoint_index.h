@@ -232,8 +232,12 @@ class EndpointIndex {
   // (0..points - 1), as an earlier build numbered them (startPoint(),
   // endPoint()): nothing is hashed. A merge or a swap of slots only hands
   // end points that lines have from one line to another, so the numbers of
-  // a build stay good for the same lines.
-  void reset(int first, int last, int points);
+  // a build stay good for the same lines. With `renumber`, build() numbers
+  // the points again from 0 in the order in which the lines entered meet
+  // them, as hashing would: the lists of a build over a share of the lines
+  // then lie close together, as their walks need, and not spread over
+  // every point of the earlier build.
+  void reset(int first, int last, int points, bool renumber = false);
   void add(int position, int startPoint, int endPoint);
   // `gradientOf`, indexed by position, is needed only for
   // firstAcceptedNear.
@@ -287,6 +291,9 @@ class EndpointIndex {
 
   int first_ = 0;
   int givenPoints_ = kNone;  // the caller's count of points, or kNone when hashing
+  bool renumber_ = false;
+  // Numbers the given points again in the order the lines meet them.
+  void renumberGivenPoints();
   int added_ = 0;
   HugePageVector<int> startPoint_, endPoint_;  // by position - first; kNone when not entered
   // While entering: open addressing from point keys to point numbers.

@@ -3,11 +3,13 @@
 // ones scanned, long ones searched by blocks, very long ones walked in
 // position order; with removals, with positions passed by a sweep, with
 // one stretch searched again and again as in a joining's turn, and with
-// the sweep's own line searching from its own place.
+// the sweep's own line searching from its own place. Also the numbering
+// of given points again.
 #include "vectrim/endpoint_index.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -180,6 +182,49 @@ TEST(EndpointIndex, LongListsWithUnevenPositionsFindTheNextEntry) {
       }
     }
     check();
+  }
+}
+
+// A build that numbers given points again numbers them as hashing the
+// same lines would: in the order the lines meet them, over those lines'
+// points only, whatever numbers the caller gave.
+TEST(EndpointIndex, RenumberedPointsAreTheOnesHashingGives) {
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> coordinate(0, 30);
+  constexpr int kLines = 400;
+  struct Line {
+    float x1, y1, x2, y2;
+  };
+  std::vector<Line> lines(kLines + 1);
+  auto at = [&] { return static_cast<float>(coordinate(rng)); };
+  for (Line& l : lines) l = {at(), at(), at(), at()};
+  EndpointIndex all;
+  all.reset(1, kLines);
+  for (int p = 1; p <= kLines; ++p) all.add(p, lines[p].x1, lines[p].y1, lines[p].x2, lines[p].y2);
+  all.build();
+  // The caller's numbers: the first build's, spread over a wider range.
+  std::vector<int> spread(static_cast<std::size_t>(all.points()));
+  for (std::size_t k = 0; k < spread.size(); ++k) spread[k] = static_cast<int>(3 * k + 1);
+  std::shuffle(spread.begin(), spread.end(), rng);
+  const int spreadPoints = 3 * all.points() + 1;
+  std::vector<bool> entered(kLines + 1);
+  for (int p = 1; p <= kLines; ++p) entered[p] = coordinate(rng) % 3 != 0;
+  EndpointIndex hashed, renumbered;
+  hashed.reset(1, kLines);
+  renumbered.reset(1, kLines, spreadPoints, true);
+  for (int p = 1; p <= kLines; ++p) {
+    if (!entered[p]) continue;
+    hashed.add(p, lines[p].x1, lines[p].y1, lines[p].x2, lines[p].y2);
+    auto given = [&](int point) { return spread[static_cast<std::size_t>(point)]; };
+    renumbered.add(p, given(all.startPoint(p)), given(all.endPoint(p)));
+  }
+  hashed.build();
+  renumbered.build();
+  ASSERT_EQ(renumbered.points(), hashed.points());
+  for (int p = 1; p <= kLines; ++p) {
+    if (!entered[p]) continue;
+    ASSERT_EQ(renumbered.startPoint(p), hashed.startPoint(p)) << p;
+    ASSERT_EQ(renumbered.endPoint(p), hashed.endPoint(p)) << p;
   }
 }
 
