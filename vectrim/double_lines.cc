@@ -33,6 +33,11 @@ float lengthOf(const LineRecord& r) { return squaredLengthOf(r.x1, r.y1, r.x2, r
 bool sameStart(const LineRecord& a, const LineRecord& b) { return a.x1 == b.x1 && a.y1 == b.y1; }
 bool sameEnd(const LineRecord& a, const LineRecord& b) { return a.x2 == b.x2 && a.y2 == b.y2; }
 
+// How many lines ahead the search asks for memory, and above how many
+// lines (where the index no longer stays in the cache).
+constexpr int kAhead = 8;
+constexpr int kLinesFetchedAhead = 1 << 16;
+
 }  // namespace
 
 int eliminateDoubleLines(LineTable& table, float angleThreshold, Console& console, LineFacts* facts) {
@@ -73,7 +78,14 @@ int eliminateDoubleLines(LineTable& table, float angleThreshold, Console& consol
   const double reach = angleThreshold > 0 ? static_cast<double>(angleThreshold) : 0.0;
 
   int doubles = 0;
+  // On a large table a line's places in the gradient order of long lists
+  // lie far out in memory: they are asked for some lines ahead.
+  const bool ahead = n > kLinesFetchedAhead;
   for (int i = 1; i <= n; ++i) {
+    if (ahead && i + kAhead <= n && live(i + kAhead)) {
+      index.starts().prefetchOwn(index.startPoint(i + kAhead), i + kAhead);
+      index.ends().prefetchOwn(index.endPoint(i + kAhead), i + kAhead);
+    }
     if (!live(i)) continue;
     // A line alone at its start point and alone at its end point has
     // nothing to search for, and lies in no long list that pass() keeps.

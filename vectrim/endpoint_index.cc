@@ -204,6 +204,36 @@ int EndpointIndex::PointLists::stretchStart(const LongList& list, int length, fl
   return firstFailing(first, first + length, guess, below);
 }
 
+void EndpointIndex::PointLists::prefetchPlaces(int point, int position) {
+  const int first = begin_[static_cast<std::size_t>(point)];
+  const int length = begin_[static_cast<std::size_t>(point) + 1] - first;
+  auto at = [&](int entry) { return entries_[static_cast<std::size_t>(entry)].position; };
+  int e = aheadEntry_;
+  if (aheadPoint_ == point && at(e) <= position) {
+    for (int steps = 0; at(e) < position; ++e) {
+      if (++steps == 8) {
+        e = entryOf(point, position);
+        break;
+      }
+    }
+  } else {
+    e = entryOf(point, position);
+  }
+  aheadPoint_ = point;
+  aheadEntry_ = e;
+  const LongList* list = memo_.list;
+  // The stretch around the place: a few cache lines on either side.
+  constexpr int kSide = 32;
+  const int k = gradientRank_[static_cast<std::size_t>(list->offset + e - first)];
+  const int from = std::max(k - kSide, list->offset), to = std::min(k + kSide, list->offset + length - 1);
+  for (int j = from; j <= to; j += 16) {
+    __builtin_prefetch(sortedGradients_.data() + j);
+    __builtin_prefetch(sortedPositions_.data() + j);
+  }
+  __builtin_prefetch(sortedGradients_.data() + to);
+  __builtin_prefetch(sortedPositions_.data() + to);
+}
+
 bool EndpointIndex::PointLists::ownStretch(int point, const LongList& list, int length, int k, double reach) {
   const float* g = sortedGradients_.data() + list.offset;
   const auto gradient = static_cast<double>(g[k]);
@@ -521,7 +551,7 @@ void EndpointIndex::fillLists(PointLists& lists, const HugePageVector<int>& poin
   lists.entries_[static_cast<std::size_t>(added_)] = PointLists::Entry{kNone, added_, kNone};
 
   lists.memo_ = PointLists::Memo{};
-  lists.cursorPoint_ = kNone;
+  lists.cursorPoint_ = lists.aheadPoint_ = kNone;
   lists.found_ = PointLists::Found{};
   lists.longLists_.clear();
   lists.sortedGradients_.clear();

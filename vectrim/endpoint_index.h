@@ -71,6 +71,16 @@ class EndpointIndex {
     template <typename Accept>
     int firstAcceptedNearOwn(int point, int position, int below, double reach, Accept&& accept);
 
+    // For such a sweep on a large table: asks for the places around the
+    // line at `position` in the gradient order of `point`'s long list, if
+    // that was the list searched last, some lines before the line's own
+    // search comes there. The look-ahead has a cursor of its own.
+    void prefetchOwn(int point, int position) {
+      // Only at the long list searched last (a fan's centre): finding out
+      // whether another point has one would read its memory itself.
+      if (point == memo_.point) prefetchPlaces(point, position);
+    }
+
     // firstAccepted and firstAcceptedNear with no bound (kNone when none
     // passes), which also give the point number of the other end of the
     // line found: its entry holds it, so that a walk along touching lines
@@ -205,6 +215,8 @@ class EndpointIndex {
       const LongList* list = nullptr;
     };
     Memo memo_;
+    // prefetchOwn's work at the memo's point.
+    void prefetchPlaces(int point, int position);
     // Finds the stretch of `point`'s long list for `gradient` and `reach`
     // (places lo..hi - 1) and keeps it in the memo.
     void findStretch(int point, int length, float gradient, double reach);
@@ -213,6 +225,7 @@ class EndpointIndex {
     // last one (the cursor), otherwise it is searched for.
     int entryNear(int point, int position);
     int cursorPoint_ = kNone, cursorEntry_ = 0;
+    int aheadPoint_ = kNone, aheadEntry_ = 0;
     // The last line a search of a long list with blocks found in a
     // stretch it scanned, and its place in gradient order.
     struct Found {

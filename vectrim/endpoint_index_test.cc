@@ -78,6 +78,8 @@ TEST(EndpointIndex, LongListSearchByGradientFindsTheLowestLineInReach) {
             break;
           }
         }
+        // Asking ahead for a later line's places changes no answer.
+        index.starts().prefetchOwn(centre, std::min(sweep + 8 + sweep % 50, kLines));
         ASSERT_EQ(index.starts().firstAcceptedNearOwn(centre, sweep, below, reach, accept), expected)
             << "own line " << sweep;
       }
