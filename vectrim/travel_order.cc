@@ -114,6 +114,34 @@ struct WorkAllocator {
 template <typename T>
 using WorkVector = std::vector<T, WorkAllocator<T>>;
 
+// The same for the grid's large tables, which are sized without being
+// cleared and then cleared in parts: at a million lines, clearing them on
+// one thread took a third of the grid's making. (Not clearing those that
+// are written whole anyway was slower: their first touch then fell to
+// writes in no order.)
+template <typename T>
+struct UnclearedAllocator : WorkAllocator<T> {
+  UnclearedAllocator() = default;
+  template <typename U>
+  UnclearedAllocator(const UnclearedAllocator<U>&) {}
+  template <typename U>
+  void construct(U*) noexcept {
+    static_assert(std::is_trivially_copyable_v<U> && std::is_trivially_destructible_v<U>);
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+template <typename T>
+using GridVector = std::vector<T, UnclearedAllocator<T>>;
+
+// Gives a table's memory back.
+template <typename Vector>
+void giveBack(Vector& v) {
+  Vector().swap(v);
+}
+
 // The threads a large plan's steps are shared over: each step cut into
 // `count()` ranges, done by the calling thread and helpers, whichever
 // claims a range first. Every step writes only what its own ranges own,
@@ -439,7 +467,7 @@ class EndGrid {
   // from line to line by number, reads nothing in the grid.
   int partnerOf(int item) const { return partner_[at(item)]; }
   // Once the chains are found, nothing reads the partners.
-  void forgetPartners() { WorkVector<int>().swap(partner_); }
+  void forgetPartners() { giveBack(partner_); }
   int indexOf(int item) const { return indexOf_[at(item)]; }
   int pointAt(int index) const { return slots_[at(index)].point; }
   ChainEnd& end(int index) { return slots_[at(index)].end; }
@@ -724,18 +752,26 @@ class EndGrid {
   // given back first. (A million lines: the lists then take the place of
   // the grid instead of coming on top of it.)
   void openInPlaceOfGrid() {
-    WorkVector<std::uint8_t>().swap(taken_);
-    WorkVector<int>().swap(partner_);
-    WorkVector<int>().swap(indexOf_);
+    giveBack(taken_);
+    giveBack(partner_);
+    giveBack(indexOf_);
     std::vector<Level>().swap(levels_);
     if (parts_ != nullptr)
       listOpenEnds(*parts_);
     else
       listOpenEnds();
-    WorkVector<Slot>().swap(slots_);
-    WorkVector<Point>().swap(points_);
-    WorkVector<int>().swap(pointFirst_);
-    WorkVector<Cell>().swap(cells_);
+    giveBack(slots_);
+    giveBack(points_);
+    giveBack(pointFirst_);
+    giveBack(cells_);
+  }
+
+  // Asks for the slot at `index`, or for a point's place and items, to be
+  // read into the cache.
+  void prefetchSlot(int index) const { __builtin_prefetch(&slots_[at(index)]); }
+  void prefetchPoint(int point) const {
+    __builtin_prefetch(&points_[at(point)]);
+    __builtin_prefetch(&pointFirst_[at(point)]);
   }
 
   // Cells and points looked at by the searches so far.
@@ -1048,31 +1084,47 @@ class EndGrid {
     });
     for (unsigned k = 1; k <= partCount; ++k) pointsBy[k] += pointsBy[k - 1];
     const int pointCount = pointsBy[partCount];
+    // Sized here, cleared in parts.
     slots_.resize(at(n));
     taken_.resize(at(n));
     indexOf_.resize(at(n));
     points_.resize(at(pointCount));
     pointFirst_.resize(at(pointCount) + 1);
     cells_.resize(at(cellCount) + 1);
+    partner_.resize(at(n));
+    parts.even(n, [&](unsigned, int from, int to) {
+      std::fill(slots_.begin() + from, slots_.begin() + to, Slot{});
+      std::fill(taken_.begin() + from, taken_.begin() + to, std::uint8_t{0});
+      std::fill(indexOf_.begin() + from, indexOf_.begin() + to, 0);
+      std::fill(partner_.begin() + from, partner_.begin() + to, -1);
+    });
+    parts.even(pointCount + 1, [&](unsigned, int from, int to) {
+      std::fill(points_.begin() + std::min(from, pointCount), points_.begin() + std::min(to, pointCount), Point{});
+      std::fill(pointFirst_.begin() + from, pointFirst_.begin() + to, 0);
+    });
+    parts.even(cellCount + 1, [&](unsigned, int from, int to) {
+      std::fill(cells_.begin() + from, cells_.begin() + to, Cell{});
+    });
     parts.each([&](unsigned part) {
       int point = pointsBy[part] - 1;
       for (int c = cutBy[part]; c < cutBy[part + 1]; ++c) {
         const auto first = placed.begin() + cellFirst[at(c)], last = placed.begin() + cellFirst[at(c) + 1];
-        cells_[at(c)].firstPoint = point + 1;
+        // Nothing is taken yet: a point's cursor is on its first item.
+        cells_[at(c)] = Cell{point + 1, static_cast<int>(last - first)};
         for (auto i = first; i < last; ++i) {
           const int index = static_cast<int>(i - placed.begin());
           if (i == first || i->x != (i - 1)->x || i->y != (i - 1)->y) {
-            points_[at(++point)] = Point{i->x, i->y, 0, 0, c};
+            points_[at(++point)] = Point{i->x, i->y, 0, index, c};
             pointFirst_[at(point)] = index;
           }
+          ++points_[at(point)].alive;
           slots_[at(index)].point = point;
           indexOf_[at(i->item)] = index;
         }
       }
     });
-    cells_[at(cellCount)].firstPoint = pointCount;
+    cells_[at(cellCount)] = Cell{pointCount, 0};
     pointFirst_[at(pointCount)] = n;
-    partner_.assign(at(n), -1);
     parts.even(pointCount, [&](unsigned, int from, int to) {
       for (int point = from; point < to; ++point) {
         const int first = pointFirst_[at(point)];
@@ -1088,19 +1140,10 @@ class EndGrid {
       rows = (rows + 7) / 8;
       levels_.push_back(Level{columns, rows, std::vector<int>(at(columns) * at(rows), 0)});
     }
-    countAll(parts);
+    countBlocks(parts);
   }
 
  public:
-  // The counts of the items not taken, of points, cells and blocks, and
-  // the points' cursors, from the taken marks as they stand.
-  void countAll(PlanParts& parts) {
-    parts.even(static_cast<std::int64_t>(points_.size()), [&](unsigned, int from, int to) {
-      for (int p = from; p < to; ++p) countPoint(p);
-    });
-    countCells(parts);
-  }
-
   // Takes for good every item whose chain end `never` rejects, as take()
   // one after the other would: the marks and the points' counts first,
   // then, when any was taken, the counts of cells and blocks.
@@ -1160,6 +1203,11 @@ class EndGrid {
         cells_[at(c)].alive = alive;
       }
     });
+    countBlocks(parts);
+  }
+
+  // The counts of the blocks of cells, level by level, from the cells'.
+  void countBlocks(PlanParts& parts) {
     for (std::size_t l = 1; l < levels_.size(); ++l) {
       Level& level = levels_[l];
       const Level& below = levels_[l - 1];
@@ -1303,14 +1351,14 @@ class EndGrid {
     int point;
     ChainEnd end;
   };
-  WorkVector<Slot> slots_;
-  WorkVector<std::uint8_t> taken_;  // kept apart: the searches test it for a few items at a time
-  WorkVector<int> partner_;  // by item
-  WorkVector<int> indexOf_;  // by item
+  GridVector<Slot> slots_;
+  GridVector<std::uint8_t> taken_;  // kept apart: the searches test it for a few items at a time
+  GridVector<int> partner_;  // by item
+  GridVector<int> indexOf_;  // by item
   // By point, cell by cell:
-  WorkVector<Point> points_;
-  WorkVector<int> pointFirst_;  // its first index; one more at the end
-  WorkVector<Cell> cells_;
+  GridVector<Point> points_;
+  GridVector<int> pointFirst_;  // its first index; one more at the end
+  GridVector<Cell> cells_;
   std::vector<Level> levels_;
   std::int64_t work_ = 0;
   // The open lists (listOpenEnds): by cell, one more at the end.
@@ -1423,10 +1471,31 @@ Chains findChains(const LineTable& table, const EndGrid& grid, bool directed) {
 }
 
 // Chains of about equal lines in each part: a chain's ends are its own.
+// The ends lie at random in the grid, each found through its slot, then
+// its point: the slots of the chains a few ahead are asked for first, the
+// points of those nearer then, so that the reads of several chains wait
+// for memory together instead of one after the other.
 void enterChainEnds(const Chains& chains, EndGrid& grid, PlanParts& parts) {
   auto floats = [](PlotPoint p) { return std::pair{static_cast<float>(p.x), static_cast<float>(p.y)}; };
+  constexpr int kSlotsAhead = 16, kPointsAhead = 8;
+  auto endItems = [&](int c, int& first, int& last) {
+    first = entryItem(chains.line(c, 0));
+    last = exitItem(chains.line(c, chains.length(c) - 1));
+  };
   parts.byShares(chains.first.data(), chains.count(), [&](unsigned, int from, int to) {
   for (int c = from; c < to; ++c) {
+    if (c + kSlotsAhead < to) {
+      int first, last;
+      endItems(c + kSlotsAhead, first, last);
+      grid.prefetchSlot(grid.indexOf(first));
+      grid.prefetchSlot(grid.indexOf(last));
+    }
+    if (c + kPointsAhead < to) {
+      int first, last;
+      endItems(c + kPointsAhead, first, last);
+      grid.prefetchPoint(grid.pointAt(grid.indexOf(first)));
+      grid.prefetchPoint(grid.pointAt(grid.indexOf(last)));
+    }
     if (chains.loop[at(c)]) {
       for (int k = 0; k < chains.length(c); ++k) {
         const int index = grid.indexOf(entryItem(chains.line(c, k)));
