@@ -287,10 +287,7 @@ class PlotReader {
 
   // From here on patterned strokes go to the walker (the line at hand is
   // still drawn directly).
-  void startWalker() {
-    walker_ = std::make_unique<StrokeWalker>(state_, store_, console_, walking_);
-    walker_->watchInput(&scanner_, inputSize_);
-  }
+  void startWalker() { walker_ = std::make_unique<StrokeWalker>(state_, store_, console_, walking_); }
 
   // In symbol mode every point of a point list gets the symbol, centred on
   // it, in the current size; the pen stays on the point. Polygon mode draws

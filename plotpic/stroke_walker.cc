@@ -21,9 +21,6 @@ constexpr std::uint64_t kJobs = 64;
 // the processor from a thread with work, perhaps the interpreter's.
 constexpr int kSpins = 500;
 
-// A table block is made ready ahead only while this much input is left.
-constexpr std::size_t kBlockAheadRest = 256 * 1024;
-
 constexpr int kNotWalked = 0;
 constexpr int kWalkedOwn = 1;      // by the thread that claimed it
 constexpr int kTakenHere = 2;      // drawn directly by the interpreter's thread
@@ -86,7 +83,6 @@ StrokeWalker::StrokeWalker(PlotState& state, DrawingStore& store, Console& conso
     : state_(state), store_(store), console_(console), slots_(new std::atomic<Job*>[kJobs]),
       helperDelay_(settings.helperDelayMicroseconds) {
   for (std::uint64_t k = 0; k < kJobs; ++k) slots_[k].store(freshJob(), std::memory_order_relaxed);
-  store_.vectors.takeBlocksFrom(&blocks_);
   chunks_ = &store_.vectors.chunks();
   for (unsigned i = 0; i < settings.helpers; ++i) helpers_.emplace_back([this] { help(); });
 }
@@ -96,7 +92,6 @@ StrokeWalker::~StrokeWalker() {
   wake_.fetch_add(1);
   wake_.notify_all();
   for (std::thread& helper : helpers_) helper.join();
-  store_.vectors.takeBlocksFrom(nullptr);
 }
 
 // --- The interpreter's thread ------------------------------------------------
@@ -136,8 +131,6 @@ void StrokeWalker::open(bool lowered) {
   while (number - merged_ >= kJobs) {
     mergeWalked();
     if (number - merged_ < kJobs) break;
-    // (Table blocks are made ready by the helpers: clearing a fresh huge
-    // page here could hold the reading up for milliseconds.)
     if (!takeHead()) pause();
   }
   Job* previous = &slot(number);
@@ -312,7 +305,6 @@ void StrokeWalker::drawDirectly(Job& job, std::uint64_t number) {
   } else {
     state.patternPhase = phase;
   }
-  askForBlock();
 }
 
 // --- Any thread ---------------------------------------------------------------
@@ -513,21 +505,6 @@ void StrokeWalker::append(Job& job) {
   }
   state_.zeroLengthCount += walked.zeroLength;
   job.vectorsAfter = state_.nextVector;
-  askForBlock();
-}
-
-void StrokeWalker::askForBlock() {
-  // The table's own blocks hold what this thread draws (walked pieces stay
-  // where the helpers made them): the next block is asked for once there
-  // is none or the one being filled is half full, while much input is left.
-  if (scanner_ == nullptr || wantBlock_.load(std::memory_order_relaxed) || blocks_.ready() != 0) return;
-  if (store_.vectors.roomInBlock() > VectorTable::pointsPerBlock() / 2) return;
-  if (inputSize_ - std::min(inputSize_, scanner_->offset()) < kBlockAheadRest) return;
-  wantBlock_.store(true, std::memory_order_seq_cst);
-  if (sleepers_.load(std::memory_order_seq_cst) != 0) {
-    wake_.fetch_add(1);
-    wake_.notify_one();
-  }
 }
 
 void StrokeWalker::help() {
@@ -542,11 +519,6 @@ void StrokeWalker::help() {
       idle = 0;
       continue;
     }
-    if (wantBlock_.load(std::memory_order_relaxed) && wantBlock_.exchange(false)) {
-      blocks_.prepare();
-      idle = 0;
-      continue;
-    }
     if (++idle < kSpins) {
       pause();
       continue;
@@ -554,7 +526,7 @@ void StrokeWalker::help() {
     std::uint32_t wake = wake_.load(std::memory_order_seq_cst);
     sleepers_.fetch_add(1, std::memory_order_seq_cst);
     if (claimed_.load(std::memory_order_seq_cst) >= published_.load(std::memory_order_seq_cst) &&
-        !stopping_.load(std::memory_order_seq_cst) && !wantBlock_.load(std::memory_order_seq_cst)) {
+        !stopping_.load(std::memory_order_seq_cst)) {
       wake_.wait(wake, std::memory_order_seq_cst);
     }
     sleepers_.fetch_sub(1, std::memory_order_seq_cst);

@@ -96,13 +96,6 @@ class StrokeWalker {
   // Waits for every job: state, store and console are then what drawing
   // directly would have made. Does nothing once a job has failed.
   void settle();
-  // The input being read (`size` bytes), so that table blocks are made
-  // ready ahead while much of it is left.
-  void watchInput(const PlotScanner* scanner, std::size_t size) {
-    scanner_ = scanner;
-    inputSize_ = size;
-    askForBlock();
-  }
 
  private:
   static constexpr std::uint64_t kNone = ~std::uint64_t{0};
@@ -141,8 +134,6 @@ class StrokeWalker {
   // if no helper has walked it yet.
   bool takeHead();
   void help();
-  // Asks an idle helper for a table block ahead of this thread's drawing.
-  void askForBlock();
 
   PlotState& state_;
   DrawingStore& store_;
@@ -181,14 +172,7 @@ class StrokeWalker {
   std::atomic<std::uint32_t> sleepers_{0};
   std::atomic<bool> stopping_{false};
   unsigned helperDelay_;  // microseconds
-  // Table blocks made ready by an idle helper (asked for by wantBlock_):
-  // a fresh huge page, cleared by the system when first touched, can take
-  // milliseconds on a busy machine.
-  BlockPool blocks_;
-  std::atomic<bool> wantBlock_{false};
   PointChunks* chunks_ = nullptr;  // the table's
-  const PlotScanner* scanner_ = nullptr;
-  std::size_t inputSize_ = 0;
   std::vector<std::thread> helpers_;
 };
 

@@ -6,16 +6,15 @@
 // 32. Vector i is still found directly: its end is point i + (the number
 // of chain starts up to i), its start the point before.
 //
-// The points lie in blocks of one huge page each (2 MB), so that a table of
-// a million vectors grows without copying what it holds and without the
-// doubled peak of a growing array, and costs a few page faults. Points made
-// on other threads (the stroke walker's pieces) are taken in as they lie,
-// in chunks the table keeps: runs of points between the runs of its own
-// (a point is found by a binary search over the runs).
+// The points lie in chunks of 256 KB cut from huge pages (2 MB), so that a
+// table of a million vectors grows without copying what it holds and
+// without the doubled peak of a growing array, and costs a few page faults.
+// Points made on other threads (the stroke walker's pieces) in chunks of
+// their own are taken in as they lie: runs of points between the runs of
+// the table's own (a point is found by a binary search over the runs).
 #pragma once
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -48,47 +47,6 @@ namespace hpgl::plotpic {
 
 struct VectorEntry {
   double x1, y1, x2, y2;
-};
-
-// Blocks for a table whose pages were faulted in ahead of use, at a time
-// the thread that fills the table would only have waited (clearing a
-// fresh huge page, and on a busy machine gathering one, can take
-// milliseconds). Blocks not taken are freed with the pool.
-class BlockPool {
- public:
-  BlockPool() = default;
-  ~BlockPool() {
-    for (void* block : ready_) std::free(block);
-  }
-  BlockPool(const BlockPool&) = delete;
-  BlockPool& operator=(const BlockPool&) = delete;
-
-  // Makes one more block ready; false when there is no memory for it.
-  bool prepare() {
-    void* block = allocateHugePageBlock(kHugePageBytes);
-    if (block == nullptr) return false;
-    for (std::size_t offset = 0; offset < kHugePageBytes; offset += 4096) static_cast<char*>(block)[offset] = 0;
-    std::lock_guard<std::mutex> lock(mutex_);
-    ready_.push_back(block);
-    readyCount_.store(ready_.size(), std::memory_order_relaxed);
-    return true;
-  }
-  // (Without a lock: a count that may be a moment old.)
-  std::size_t ready() const { return readyCount_.load(std::memory_order_relaxed); }
-  // A ready block, or nullptr.
-  void* take() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (ready_.empty()) return nullptr;
-    void* block = ready_.back();
-    ready_.pop_back();
-    readyCount_.store(ready_.size(), std::memory_order_relaxed);
-    return block;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<void*> ready_;
-  std::atomic<std::size_t> readyCount_{0};
 };
 
 // Room for `more` elements beyond the vector's size, growing by doubling
@@ -198,14 +156,11 @@ class VectorTable {
  public:
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  // The points stored, and the room for more in the block being filled.
+  // The points stored.
   std::size_t points() const { return runPoints_ + static_cast<std::size_t>(next_ - runBegin_); }
-  std::size_t roomInBlock() const { return static_cast<std::size_t>(blockEnd_ - next_); }
-  static constexpr std::size_t pointsPerBlock() { return kBlockSize; }
 
-  // New blocks come from the pool while one is ready (nullptr: none).
-  void takeBlocksFrom(BlockPool* pool) { pool_ = pool; }
-  // The memory of the points that adoptChains takes as they lie.
+  // The memory of all points: the table's own blocks are chunks of it too,
+  // and adoptChains takes points made in it as they lie.
   PointChunks& chunks() { return *chunks_; }
 
   // True when a vector from (x, y) continues the last one: it starts
@@ -337,13 +292,7 @@ class VectorTable {
   Iterator end() const { return Iterator(this, size_); }
 
  private:
-  static constexpr std::size_t kBlockBits = std::countr_zero(kHugePageBytes / sizeof(Point));
-  static constexpr std::size_t kBlockSize = std::size_t{1} << kBlockBits;
-  static_assert(kBlockSize * sizeof(Point) == kHugePageBytes);
-
-  struct Free {
-    void operator()(Point* p) const { std::free(p); }
-  };
+  static constexpr std::size_t kBlockSize = PointChunks::kChunkPoints;
   // A run of points that no later point joins; the points of the run being
   // filled, [runBegin_, next_), come after all of them.
   struct Run {
@@ -436,7 +385,7 @@ class VectorTable {
   void nextBlock() {
     if (used_ == blocks_.size()) allocateBlock();
     closeRun();
-    next_ = runBegin_ = blocks_[used_++].get();
+    next_ = runBegin_ = blocks_[used_++];
     blockEnd_ = next_ + kBlockSize;
   }
 
@@ -445,15 +394,15 @@ class VectorTable {
     nextBlock();
   }
 
+  // A chunk, shared out of the huge pages with the points made elsewhere:
+  // what the helpers have faulted in serves this thread too.
   void allocateBlock() {
     roomFor(blocks_, 1);
-    void* memory = pool_ != nullptr ? pool_->take() : nullptr;
-    if (memory == nullptr) memory = allocateHugePageBlock(kHugePageBytes);
-    if (memory == nullptr) throw std::bad_alloc();
-    blocks_.emplace_back(static_cast<Point*>(memory));
+    std::size_t got = 0;
+    blocks_.push_back(chunks_->take(kBlockSize, got));
   }
 
-  std::vector<std::unique_ptr<Point[], Free>> blocks_;
+  std::vector<Point*> blocks_;  // (chunks_ holds their memory)
   std::size_t used_ = 0;  // blocks_ taken into use (the others reserved)
   Point* next_ = nullptr;
   Point* blockEnd_ = nullptr;
@@ -464,7 +413,6 @@ class VectorTable {
   std::vector<std::uint64_t> starts_;      // bit i % 64 of word i / 64: vector i starts a chain
   std::vector<std::size_t> startsBefore_;  // chain starts in the words before
   std::size_t size_ = 0;
-  BlockPool* pool_ = nullptr;
   // (Apart, so that the table can be moved.)
   std::unique_ptr<PointChunks> chunks_ = std::make_unique<PointChunks>();
 };
