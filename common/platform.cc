@@ -514,9 +514,11 @@ void releaseHugePages(void* memory, std::size_t bytes) {
   // larger than it grew leaves the rest of its block untouched.
   const std::size_t used = usedBytes(memory, bytes);
   if (used < bytes) ::munmap(static_cast<char*>(memory) + used, bytes - used);
-  if (used == 0) return;
+  if (used > 0) keepHugePages(memory, used);
+}
+
+void keepHugePages(void* memory, std::size_t bytes) {
   auto start = reinterpret_cast<std::uintptr_t>(memory);
-  bytes = used;
   std::lock_guard<std::mutex> hold(keptLock);
   for (std::size_t k = 0; k < keptCount;) {
     const KeptRange range = keptRanges[k];
@@ -607,6 +609,19 @@ void prepareHeap(std::size_t bytes) {
   while (count > 0) std::free(pieces[--count]);
   if (large) largeHeap.store(true);
 #else
+  (void)bytes;
+#endif
+}
+
+void faultInPages(void* memory, std::size_t bytes) {
+#if defined(MADV_POPULATE_WRITE)
+  // A huge page at a time, so that a part unmapped meanwhile ends nothing
+  // but its own.
+  auto* base = static_cast<char*>(memory);
+  for (std::size_t at = 0; at < bytes; at += kHugePageBytes)
+    ::madvise(base + at, std::min(kHugePageBytes, bytes - at), MADV_POPULATE_WRITE);
+#else
+  (void)memory;
   (void)bytes;
 #endif
 }

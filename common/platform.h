@@ -188,6 +188,12 @@ void releaseHugePages(void* memory, std::size_t bytes);
 // without being copied. nullptr when memory is exhausted; the old block
 // stays then.
 void* growHugePages(void* memory, std::size_t oldBytes, std::size_t newBytes);
+// Puts a block of mapHugePages whole among the kept ones, for pages about
+// to be faulted in (faultInPages) while the next blocks are taken from it.
+void keepHugePages(void* memory, std::size_t bytes);
+// Faults in the pages of `bytes` at `memory` without changing what they
+// hold; a part no longer mapped is left alone.
+void faultInPages(void* memory, std::size_t bytes);
 // Gives the blocks kept for reuse back to the system, for a step after
 // which none is wanted soon.
 void releaseKeptHugePages();

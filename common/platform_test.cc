@@ -241,5 +241,22 @@ TEST(HugePages, ReleasedBlocksServeTheNextOnes) {
   releaseKeptHugePages();
 }
 
+// Faulting pages in changes nothing they hold, and a block put among the
+// kept ones whole is handed out again.
+TEST(HugePages, FaultingInKeepsTheContents) {
+  const std::size_t ints = kHugePageBytes / sizeof(int);
+  releaseKeptHugePages();
+  auto* block = static_cast<int*>(mapHugePages(2 * kHugePageBytes));
+  ASSERT_NE(block, nullptr);
+  for (std::size_t k = 0; k < ints; ++k) block[k] = static_cast<int>(k);
+  keepHugePages(block, 2 * kHugePageBytes);
+  faultInPages(block, 2 * kHugePageBytes);
+  auto* again = static_cast<int*>(mapHugePages(2 * kHugePageBytes));
+  ASSERT_EQ(again, block);
+  for (std::size_t k = 0; k < ints; ++k) ASSERT_EQ(again[k], static_cast<int>(k));
+  releaseHugePages(again, 2 * kHugePageBytes);
+  releaseKeptHugePages();
+}
+
 }  // namespace
 }  // namespace hpgl

@@ -14,6 +14,7 @@
 #include "vectrim/command_line.h"
 #include "vectrim/double_lines.h"
 #include "vectrim/error_report.h"
+#include "vectrim/helper_threads.h"
 #include "vectrim/interpreter.h"
 #include "vectrim/line_sort.h"
 #include "vectrim/line_table.h"
@@ -28,6 +29,8 @@ namespace {
 // table and the largest step's work lists.
 constexpr std::size_t kHeapPerInputByte = 8;
 constexpr int kMostLinesForFacts = 1 << 18;
+constexpr int kLeastLinesFaultedAhead = 1 << 17;
+constexpr std::size_t kAheadBytesPerLine = 40;
 
 // " Pen-up travel: 1234567 -> 234567 (-81 %), lifts: 4021 -> 388".
 std::string travelLine(const PenTravel& before, const PenTravel& after) {
@@ -89,7 +92,22 @@ void optimizePlot(std::string_view input, const OptimizerOptions& options, const
       inputTravel.travel += read.travel;
       inputTravel.lifts += read.lifts;
     }
+    // A large single group's first tables (gradients, the end-point
+    // index's numbers and hash: some 40 bytes a line) are faulted in on a
+    // helper, in one go, while this thread turns the lines round.
+    std::size_t aheadBytes = 0;
+    if (table.count >= kLeastLinesFaultedAhead && announcedPens < 2 && !options.noJoining)
+      aheadBytes = static_cast<std::size_t>(table.count) * kAheadBytesPerLine / kHugePageBytes * kHugePageBytes;
+    void* ahead = aheadBytes > 0 ? mapHugePages(aheadBytes) : nullptr;
+    HelperThreads faulting(ahead != nullptr ? std::min(1u, helperThreadsOfThisRun()) : 0);
+    std::size_t faultingJob = 0;
+    if (ahead != nullptr) {
+      keepHugePages(ahead, aheadBytes);
+      faultingJob = faulting.add([ahead, aheadBytes] { faultInPages(ahead, aheadBytes); });
+    }
     table.normaliseOrientation();
+    // The passes' own helpers start only after this one has ended.
+    if (ahead != nullptr) faulting.finish(faultingJob);
     // A single pass joins the lines in the slots that the double-line step
     // leaves them in: what the step learned of them serves it. A large
     // table keeps the facts' 12 bytes per line out of the passes' peak
