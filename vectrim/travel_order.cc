@@ -1145,26 +1145,25 @@ class EndGrid {
 
  public:
   // Takes for good every item whose chain end `never` rejects, as take()
-  // one after the other would: the marks and the points' counts first,
-  // then, when any was taken, the counts of cells and blocks.
+  // one after the other would: the marks first, then, when any was taken,
+  // the counts of points, cells and blocks.
   template <typename Never>
   void takeEvery(Never&& never, PlanParts& parts) {
     bool takenBy[PlanParts::kMost] = {};
-    parts.even(static_cast<std::int64_t>(points_.size()), [&](unsigned part, int from, int to) {
+    parts.even(size(), [&](unsigned part, int from, int to) {
       bool taken = false;
-      for (int p = from; p < to; ++p) {
-        bool here = false;
-        for (int index = pointFirst_[at(p)]; index < pointFirst_[at(p) + 1]; ++index) {
-          if (taken_[at(index)] || !never(slots_[at(index)].end)) continue;
-          taken_[at(index)] = 1;
-          here = true;
-        }
-        if (here) countPoint(p);
-        taken = taken || here;
+      for (int index = from; index < to; ++index) {
+        if (taken_[at(index)] || !never(slots_[at(index)].end)) continue;
+        taken_[at(index)] = 1;
+        taken = true;
       }
       takenBy[part] = taken;
     });
-    if (std::any_of(takenBy, takenBy + parts.count(), [](bool taken) { return taken; })) countCells(parts);
+    if (!std::any_of(takenBy, takenBy + parts.count(), [](bool taken) { return taken; })) return;
+    parts.even(static_cast<std::int64_t>(points_.size()), [&](unsigned, int from, int to) {
+      for (int p = from; p < to; ++p) countPoint(p);
+    });
+    countCells(parts);
   }
 
  private:
@@ -1472,25 +1471,27 @@ Chains findChains(const LineTable& table, const EndGrid& grid, bool directed) {
 
 // Chains of about equal lines in each part: a chain's ends are its own.
 // The ends lie at random in the grid, each found through its slot, then
-// its point: the slots of the chains a few ahead are asked for first, the
-// points of those nearer then, so that the reads of several chains wait
-// for memory together instead of one after the other.
+// its point: in a grid far larger than the caches, the slots of the chains
+// a few ahead are asked for first, the points of those nearer then, so
+// that the reads of several chains wait for memory together instead of
+// one after the other (a million lines: 150 -> 55 ms; no gain at 32766).
 void enterChainEnds(const Chains& chains, EndGrid& grid, PlanParts& parts) {
   auto floats = [](PlotPoint p) { return std::pair{static_cast<float>(p.x), static_cast<float>(p.y)}; };
   constexpr int kSlotsAhead = 16, kPointsAhead = 8;
+  const bool askAhead = grid.size() >= 2 * kLeastLinesInParts;
   auto endItems = [&](int c, int& first, int& last) {
     first = entryItem(chains.line(c, 0));
     last = exitItem(chains.line(c, chains.length(c) - 1));
   };
   parts.byShares(chains.first.data(), chains.count(), [&](unsigned, int from, int to) {
   for (int c = from; c < to; ++c) {
-    if (c + kSlotsAhead < to) {
+    if (askAhead && c + kSlotsAhead < to) {
       int first, last;
       endItems(c + kSlotsAhead, first, last);
       grid.prefetchSlot(grid.indexOf(first));
       grid.prefetchSlot(grid.indexOf(last));
     }
-    if (c + kPointsAhead < to) {
+    if (askAhead && c + kPointsAhead < to) {
       int first, last;
       endItems(c + kPointsAhead, first, last);
       grid.prefetchPoint(grid.pointAt(grid.indexOf(first)));
