@@ -195,9 +195,12 @@ struct GivenNumbers {
 // drawing whose lines seldom meet find most lines alone, and visit only
 // the rest; the list is made once a run has removed or found alone half
 // of the group, so that it costs memory only then. Lines found alone are
-// marked in `lonely` (by position), for the runs after these.
+// marked in `lonely` (by position), for the runs after these. Beside the
+// list, `liveNumbers` may hold the point numbers of its lines' end points
+// (pointCount 0: none), which the run's index then takes.
 int joinGroupOnce(Ends* lines, int first, int last, EndpointIndex& index, bool& whole, std::vector<int>& live,
-                  std::vector<int>& grew, std::vector<std::uint8_t>& lonely, const GivenNumbers& given) {
+                  LineFacts& liveNumbers, std::vector<int>& grew, std::vector<std::uint8_t>& lonely,
+                  const GivenNumbers& given) {
   grew.clear();
   int connected = 0;
   if (last - first + 1 <= kSmallGroup) {
@@ -226,6 +229,12 @@ int joinGroupOnce(Ends* lines, int first, int last, EndpointIndex& index, bool& 
     for (int p = first; p <= last; ++p) {
       const PointPair e = given.at(p);
       if (!isZeroed(lines[p])) index.add(p, e.start, e.end);
+    }
+  } else if (ranked && liveNumbers.pointCount > 0) {
+    index.reset(0, static_cast<int>(count) - 1, liveNumbers.pointCount, true);
+    for (std::size_t k = 0; k < count; ++k) {
+      const PointPair e = liveNumbers.points[k];
+      index.add(static_cast<int>(k), e.start, e.end);
     }
   } else if (ranked) {
     index.reset(0, static_cast<int>(count) - 1);
@@ -273,23 +282,45 @@ int joinGroupOnce(Ends* lines, int first, int last, EndpointIndex& index, bool& 
         if (grew.empty() || grew.back() != r) grew.push_back(r);
       }
     }
-    // A line that grew to points where the build found no other line is
-    // alone from now on.
-    if (!grew.empty() && grew.back() == r && alone(index, ends.start) && alone(index, ends.end)) {
-      lonely[static_cast<std::size_t>(r)] = 1;
-      ++lonelyCount;
+    if (!grew.empty() && grew.back() == r) {
+      // The line's new end points, for the next run's index: no search of
+      // this run looks at or below r again.
+      index.setEndPoints(entered, ends.start, ends.end);
+      // A line that grew to points where the build found no other line is
+      // alone from now on.
+      if (alone(index, ends.start) && alone(index, ends.end)) {
+        lonely[static_cast<std::size_t>(r)] = 1;
+        ++lonelyCount;
+      }
     }
   }
   auto removed = [&](int p) { return isZeroed(lines[p]) || lonely[static_cast<std::size_t>(p)] != 0; };
-  if (!whole) {
-    std::erase_if(live, removed);
-  } else if (2 * (static_cast<std::size_t>(connected) + lonelyCount) >= count) {
-    live.clear();
-    for (int p = first; p <= last; ++p) {
-      if (!removed(p)) live.push_back(p);
-    }
-    whole = false;
+  if (whole && 2 * (static_cast<std::size_t>(connected) + lonelyCount) < count) return connected;
+  // The next run goes over the live list. Its index takes the point
+  // numbers of this one (the lines that grew with their new end points,
+  // set at the end of their turns) where it holds a good share of the points: a build over a few lines
+  // hashes them in less time than a pass over every point takes.
+  std::size_t left = 0;
+  for (std::size_t k = 0; k < count; ++k) left += removed(positionAt(k)) ? 0 : 1;
+  const bool carry = static_cast<std::int64_t>(left) * GivenNumbers::kGivenNumbersShare >= index.points();
+  liveNumbers.points.clear();
+  liveNumbers.pointCount = carry ? index.points() : 0;
+  if (carry) liveNumbers.points.reserve(left);
+  std::size_t kept = 0;
+  if (!ranked) live.clear();
+  for (std::size_t k = 0; k < count; ++k) {
+    const int p = positionAt(k);
+    if (removed(p)) continue;
+    const int entered = ranked ? static_cast<int>(k) : p;
+    if (carry) liveNumbers.points.push_back(PointPair{index.startPoint(entered), index.endPoint(entered)});
+    if (ranked)
+      live[kept] = p;
+    else
+      live.push_back(p);
+    ++kept;
   }
+  if (ranked) live.resize(kept);
+  whole = false;
   return connected;
 }
 
@@ -724,6 +755,7 @@ int fastJoin(LineTable& table, const GradientEntries& sorted, float angleThresho
   auto joinGroups = [&](std::size_t from, std::size_t to, std::vector<int>& runCounts) {
     EndpointIndex index;
     std::vector<int> live;
+    LineFacts liveNumbers;  // by place in `live`, while pointCount > 0
     std::vector<int> grew;
     auto count = [&](std::size_t run, int connected) {
       if (runCounts.size() <= run) runCounts.push_back(0);
@@ -732,12 +764,13 @@ int fastJoin(LineTable& table, const GradientEntries& sorted, float angleThresho
     for (std::size_t g = from; g < to; ++g) {
       const auto [first, last] = groups[g];
       bool whole = true;
+      liveNumbers.pointCount = 0;
       int left = last - first + 1;
       for (std::size_t run = 0;; ++run) {
         // The given numbers hold for the lines as they stand before the
         // group's first run.
         const GivenNumbers given{run == 0 ? facts : nullptr, &sorted};
-        int connected = joinGroupOnce(lines.get(), first, last, index, whole, live, grew, lonely, given);
+        int connected = joinGroupOnce(lines.get(), first, last, index, whole, live, liveNumbers, grew, lonely, given);
         count(run, connected);
         if (connected == 0) break;
         left -= connected;
@@ -747,6 +780,7 @@ int fastJoin(LineTable& table, const GradientEntries& sorted, float angleThresho
           // The whole runs' index and list go before the later runs make theirs.
           index = EndpointIndex();
           std::vector<int>().swap(live);
+          liveNumbers = LineFacts();
           std::vector<int> later = laterRuns(
               lines.get(), first, last, nullptr, 0.0, grew,
               [&](int p) { return !isZeroed(lines[static_cast<std::size_t>(p)]) && lonely[static_cast<std::size_t>(p)] == 0; },

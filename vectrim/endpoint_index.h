@@ -276,6 +276,13 @@ class EndpointIndex {
   // Point numbers of the end points of the line entered at `position`.
   int startPoint(int position) const { return startPoint_[slot(position)]; }
   int endPoint(int position) const { return endPoint_[slot(position)]; }
+  // Makes them those of the line's end points now, for a caller that hands
+  // them on to a later build; the lists stay as built, so that no search
+  // may look for the line by them (nor remove(position) it) afterwards.
+  void setEndPoints(int position, int startPoint, int endPoint) {
+    startPoint_[slot(position)] = startPoint;
+    endPoint_[slot(position)] = endPoint;
+  }
   // Asks for where both lists of `point` begin, so that a search there
   // soon after finds them in the cache.
   void prefetch(int point) const {
