@@ -132,19 +132,32 @@ void LineTable::normaliseOrientation() {
 
 namespace {
 
+// atan(x) for 0 <= x <= 1 by Euler's series, sum over n of
+// 2^2n (n!)^2 / (2n + 1)! x^(2n+1) / (1 + x^2)^(n+1), whose terms shrink by
+// at least half: within a few units in the last place of a double.
+constexpr double atanOfUnit(double x) {
+  const double shrink = x * x / (1 + x * x);
+  double term = x / (1 + x * x), sum = 0;
+  for (int n = 1; n <= 80; ++n) {
+    sum += term;
+    term *= shrink * (2.0 * n) / (2.0 * n + 1);
+  }
+  return sum;
+}
+
 // atan on [0, 1] from a table: for each step c = j / kSteps the value
 // atan(c) and the Taylor coefficients a1..a7 of atan(c + h) - atan(c),
 // a_k = (-1)^(k+1) Im(w^k) / k with w = i / (1 + ic) = (c + i) / (1 + c^2).
-// Within half a step (|h| <= 1/128) the sum errs by under 3 units in the
-// last place of a double.
+// Within half a step (|h| <= 1/128) the sum errs by a few units in the
+// last place of a double. Made while compiling: nothing reads it unmade.
 struct AtanSteps {
   static constexpr int kSteps = 64;
   static constexpr int kDegree = 7;
   std::array<std::array<double, kDegree + 1>, kSteps + 1> row{};
-  AtanSteps() {
+  constexpr AtanSteps() {
     for (int j = 0; j <= kSteps; ++j) {
       const double c = static_cast<double>(j) / kSteps;
-      row[static_cast<std::size_t>(j)][0] = std::atan(c);
+      row[static_cast<std::size_t>(j)][0] = atanOfUnit(c);
       const double d = 1 + c * c, wr = c / d, wi = 1 / d;
       double pr = 1, pi = 0;
       for (int k = 1; k <= kDegree; ++k) {
@@ -156,7 +169,7 @@ struct AtanSteps {
     }
   }
 };
-const AtanSteps kAtanSteps;
+constexpr AtanSteps kAtanSteps;
 
 float exactGradient(double dy, double dx) {
   return static_cast<float>(static_cast<double>(degreesPerRadian()) * std::atan(dy / dx));
