@@ -171,6 +171,8 @@ struct PieceStore {
   void giveBackRoom(PointSource* source) {
     source->giveBack(points.data() + points.size(), points.data() + points.capacity());
   }
+  // After giveBackRoom, when nobody takes the points: all of their room.
+  void giveBackAll(PointSource* source) { source->giveBack(points.data(), points.data() + points.size()); }
 };
 
 }  // namespace hpgl::plotpic

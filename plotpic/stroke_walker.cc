@@ -327,7 +327,7 @@ class StrokeRun {
     scratch.zeroLengthCount = 0;
     // The pieces go into fresh room of this thread's, which the table
     // adopts as it lies when the job is merged: about three points a line.
-    walked.out.restart(source, 4 * job.targets.size() + 16);
+    walked.out.restart(source, 8 * job.targets.size() + 16);
     // The points come from the interpreter's thread: they are asked for at
     // once instead of line by line.
     const char* points = reinterpret_cast<const char*>(job.targets.data());
@@ -417,11 +417,17 @@ bool StrokeWalker::walkTwo(Walking& one, Walking& other) {
   }
   if (helperDelay_ != 0) std::this_thread::sleep_for(std::chrono::microseconds(helperDelay_));
   plotpic::walkTwo(a, a.own, one.scratch, &one.source, b, b.own, other.scratch, &other.source);
+  // A walk dropped (the interpreter's thread drew the job itself) gives
+  // its room back: each is the last its source gave.
   int expected = kNotWalked;
-  a.walked.compare_exchange_strong(expected, kWalkedOwn, std::memory_order_seq_cst);
+  if (!a.walked.compare_exchange_strong(expected, kWalkedOwn, std::memory_order_seq_cst)) {
+    a.own.out.giveBackAll(&one.source);
+  }
   a.released.store(claim + 1, std::memory_order_release);
   expected = kNotWalked;
-  b.walked.compare_exchange_strong(expected, kWalkedOwn, std::memory_order_seq_cst);
+  if (!b.walked.compare_exchange_strong(expected, kWalkedOwn, std::memory_order_seq_cst)) {
+    b.own.out.giveBackAll(&other.source);
+  }
   b.released.store(claim + 2, std::memory_order_release);
   return true;
 }
@@ -436,7 +442,9 @@ bool StrokeWalker::walkOne(Walking& walking) {
   if (helperDelay_ != 0) std::this_thread::sleep_for(std::chrono::microseconds(helperDelay_));
   walk(job, job.own, walking.scratch, &walking.source);
   int expected = kNotWalked;
-  job.walked.compare_exchange_strong(expected, kWalkedOwn, std::memory_order_seq_cst);
+  if (!job.walked.compare_exchange_strong(expected, kWalkedOwn, std::memory_order_seq_cst)) {
+    job.own.out.giveBackAll(&walking.source);
+  }
   job.released.store(claim + 1, std::memory_order_release);
   return true;
 }
