@@ -1144,11 +1144,18 @@ class EndGrid {
   }
 
  public:
-  // Takes for good every item whose chain end `never` rejects, as take()
-  // one after the other would: the marks first, then, when any was taken,
-  // the counts of points, cells and blocks.
+  // Takes for good every item whose chain end `never` rejects. In parts:
+  // the marks first, then, when any was taken, the counts of points, cells
+  // and blocks, as take() one after the other would leave them.
   template <typename Never>
   void takeEvery(Never&& never, PlanParts& parts) {
+    if (parts.count() == 1) {
+      // One after the other: most drawings have few such ends.
+      for (int index = 0; index < size(); ++index) {
+        if (never(slots_[at(index)].end)) take(index);
+      }
+      return;
+    }
     bool takenBy[PlanParts::kMost] = {};
     parts.even(size(), [&](unsigned part, int from, int to) {
       bool taken = false;
