@@ -903,7 +903,7 @@ int slowJoin(LineTable& table, std::vector<float>& gradientList, float angleThre
     // build over a few lines hashes them in less time than a pass over
     // every point takes)
     carriedKnown = false;
-    if (connected > 0 && n > kSmallGroup) {
+    if (connected > 0 && n > kSmallGroup && !nextJoinsNothing) {
       std::int64_t entered = 0;
       for (int k = 1; k <= n; ++k) {
         const std::int8_t mark = markList[static_cast<std::size_t>(k)];
