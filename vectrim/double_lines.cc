@@ -80,7 +80,7 @@ int eliminateDoubleLines(LineTable& table, float angleThreshold, Console& consol
   int doubles = 0;
   // On a large table a line's places in the gradient order of long lists
   // lie far out in memory: they are asked for some lines ahead.
-  const bool ahead = n > kLinesFetchedAhead;
+  const bool ahead = n > kLinesFetchedAhead && (index.starts().anyLong() || index.ends().anyLong());
   for (int i = 1; i <= n; ++i) {
     if (ahead && i + kAhead <= n && live(i + kAhead)) {
       index.starts().prefetchOwn(index.startPoint(i + kAhead), i + kAhead);

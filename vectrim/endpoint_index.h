@@ -75,6 +75,8 @@ class EndpointIndex {
     // line at `position` in the gradient order of `point`'s long list, if
     // that was the list searched last, some lines before the line's own
     // search comes there. The look-ahead has a cursor of its own.
+    // Whether some point's list is long (kept in gradient order too).
+    bool anyLong() const { return !longLists_.empty(); }
     void prefetchOwn(int point, int position) {
       // Only at the long list searched last (a fan's centre): finding out
       // whether another point has one would read its memory itself.
