@@ -190,7 +190,8 @@ float gradientOf(float x1, float y1, float x2, float y2) {
   // no number) the library decides.
   const double ay = std::fabs(dy), ax = std::fabs(dx);
   const double t = std::min(ay, ax) / std::max(ay, ax);
-  if (t >= 0x1p-60) {
+  // std::min and std::max drop a coordinate that is no number.
+  if (t >= 0x1p-60 && !std::isnan(dy + dx)) {
     constexpr int kSteps = AtanSteps::kSteps;
     const int j = static_cast<int>(t * kSteps + 0.5);
     const auto& a = kAtanSteps.row[static_cast<std::size_t>(j)];

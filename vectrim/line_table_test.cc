@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <random>
 #include <cstdint>
 #include <limits>
@@ -195,6 +196,11 @@ TEST(LineTable, GradientIsTheFloatOfTheLibraryAtan) {
       }
     }
   }
+  // No number in, none out, whichever coordinate it is.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_TRUE(std::isnan(gradientOf(nan, 0, 3, 4)));
+  EXPECT_TRUE(std::isnan(gradientOf(0, 0, 3, nan)));
+  EXPECT_TRUE(std::isnan(gradientOf(0, nan, 7, 0)));
   LineTable table = tableOf(lines);
   for (int k = 1; k <= table.count; ++k) {
     const float quick = table.gradient(k), library = reference::gradient(table, k);
