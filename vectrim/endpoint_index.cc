@@ -207,20 +207,7 @@ int EndpointIndex::PointLists::stretchStart(const LongList& list, int length, fl
 void EndpointIndex::PointLists::prefetchPlaces(int point, int position) {
   const int first = begin_[static_cast<std::size_t>(point)];
   const int length = begin_[static_cast<std::size_t>(point) + 1] - first;
-  auto at = [&](int entry) { return entries_[static_cast<std::size_t>(entry)].position; };
-  int e = aheadEntry_;
-  if (aheadPoint_ == point && at(e) <= position) {
-    for (int steps = 0; at(e) < position; ++e) {
-      if (++steps == 8) {
-        e = entryOf(point, position);
-        break;
-      }
-    }
-  } else {
-    e = entryOf(point, position);
-  }
-  aheadPoint_ = point;
-  aheadEntry_ = e;
+  const int e = ownEntry(point, position, aheadPoint_, aheadEntry_);
   const LongList* list = memo_.list;
   // The stretch around the place: a few cache lines on either side.
   constexpr int kSide = 32;

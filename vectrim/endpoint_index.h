@@ -228,6 +228,10 @@ class EndpointIndex {
     int entryNear(int point, int position);
     int cursorPoint_ = kNone, cursorEntry_ = 0;
     int aheadPoint_ = kNone, aheadEntry_ = 0;
+    // The entry of the line at `position`, which lies in the list of
+    // `point`, from a cursor that follows a sweep over ascending positions:
+    // a few entries on, or searched for. The cursor moves to it.
+    int ownEntry(int point, int position, int& cursorPoint, int& cursorEntry) const;
     // The last line a search of a long list with blocks found in a
     // stretch it scanned, and its place in gradient order.
     struct Found {
@@ -347,19 +351,11 @@ class EndpointIndex {
   PointLists starts_, ends_;
 };
 
-template <typename Accept>
-int EndpointIndex::PointLists::firstAcceptedNearOwn(int point, int position, int below, double reach,
-                                                    Accept&& accept) {
-  const int first = begin_[static_cast<std::size_t>(point)];
-  const int length = begin_[static_cast<std::size_t>(point) + 1] - first;
-  if (length <= kLongList) return firstAccepted(point, position, below, accept);
-  // The list and the entry: mostly those of the last search, and a few
-  // entries on.
-  const LongList* list = memo_.point == point ? memo_.list : longList(point);
-  int e = cursorEntry_;
-  // The line lies in the list: the walk stops at its entry.
+inline int EndpointIndex::PointLists::ownEntry(int point, int position, int& cursorPoint, int& cursorEntry) const {
   auto at = [&](int entry) { return entries_[static_cast<std::size_t>(entry)].position; };
-  if (cursorPoint_ == point && at(e) <= position) {
+  int e = cursorEntry;
+  if (cursorPoint == point && at(e) <= position) {
+    // The line lies in the list: the walk stops at its entry.
     for (int steps = 0; at(e) < position; ++e) {
       if (++steps == 8) {
         e = entryOf(point, position);
@@ -369,9 +365,22 @@ int EndpointIndex::PointLists::firstAcceptedNearOwn(int point, int position, int
   } else {
     e = entryOf(point, position);
   }
+  cursorPoint = point;
+  cursorEntry = e;
+  return e;
+}
+
+template <typename Accept>
+int EndpointIndex::PointLists::firstAcceptedNearOwn(int point, int position, int below, double reach,
+                                                    Accept&& accept) {
+  const int first = begin_[static_cast<std::size_t>(point)];
+  const int length = begin_[static_cast<std::size_t>(point) + 1] - first;
+  if (length <= kLongList) return firstAccepted(point, position, below, accept);
+  // The list and the entry: mostly those of the last search, and a few
+  // entries on.
+  const LongList* list = memo_.point == point ? memo_.list : longList(point);
   // The cursor follows this sweep even where it jumps ahead.
-  cursorPoint_ = point;
-  cursorEntry_ = e;
+  const int e = ownEntry(point, position, cursorPoint_, cursorEntry_);
   const int k = gradientRank_[static_cast<std::size_t>(list->offset + e - first)] - list->offset;
   if (!ownStretch(point, *list, length, k, reach)) {
     const float gradient = sortedGradients_[static_cast<std::size_t>(list->offset + k)];
