@@ -104,6 +104,23 @@ OptimizerOptions mode(int m) {
   return options;
 }
 
+// What the helpers must leave as the calling thread alone leaves it: the
+// bytes, the console, the table and its counters, the random generator's
+// state and the pen's travel.
+void expectSameOutcome(const Outcome& shared, const Outcome& alone) {
+  EXPECT_EQ(shared.output, alone.output);
+  EXPECT_EQ(shared.console, alone.console);
+  EXPECT_EQ(shared.connected, alone.connected);
+  EXPECT_EQ(shared.count, alone.count);
+  EXPECT_TRUE(shared.slots == alone.slots);
+  EXPECT_EQ(shared.penCounters, alone.penCounters);
+  EXPECT_EQ(shared.inOutput, alone.inOutput);
+  EXPECT_EQ(shared.randomState, alone.randomState);
+  EXPECT_EQ(shared.travel.at, alone.travel.at);
+  EXPECT_EQ(shared.travel.travel, alone.travel.travel);
+  EXPECT_EQ(shared.travel.lifts, alone.travel.lifts);
+}
+
 TEST(PenPasses, HelpersGiveTheSameOutputConsoleAndTable) {
   for (int seed = 1; seed <= 40; ++seed) {
     Rng rng(static_cast<unsigned>(seed));
@@ -117,17 +134,7 @@ TEST(PenPasses, HelpersGiveTheSameOutputConsoleAndTable) {
       Outcome alone = runPasses(drawing, options, PassThreads{}, announcedPens);
       Outcome shared = runPasses(drawing, options, helpers, announcedPens);
       SCOPED_TRACE("seed " + std::to_string(seed) + " mode " + std::to_string(m));
-      EXPECT_EQ(shared.output, alone.output);
-      EXPECT_EQ(shared.console, alone.console);
-      EXPECT_EQ(shared.connected, alone.connected);
-      EXPECT_EQ(shared.count, alone.count);
-      EXPECT_TRUE(shared.slots == alone.slots);
-      EXPECT_EQ(shared.penCounters, alone.penCounters);
-      EXPECT_EQ(shared.inOutput, alone.inOutput);
-      EXPECT_EQ(shared.randomState, alone.randomState);
-      EXPECT_EQ(shared.travel.at, alone.travel.at);
-      EXPECT_EQ(shared.travel.travel, alone.travel.travel);
-      EXPECT_EQ(shared.travel.lifts, alone.travel.lifts);
+      expectSameOutcome(shared, alone);
     }
   }
 }
@@ -151,12 +158,7 @@ TEST(PenPasses, OrdersBegunAheadGiveTheSameOutputWhetherKeptOrMadeAgain) {
         Outcome alone = runPasses(drawing, options, PassThreads{}, announcedPens);
         Outcome shared = runPasses(drawing, options, helpers, announcedPens);
         SCOPED_TRACE("seed " + std::to_string(seed) + " mode " + std::to_string(m));
-        EXPECT_EQ(shared.output, alone.output);
-        EXPECT_EQ(shared.console, alone.console);
-        EXPECT_TRUE(shared.slots == alone.slots);
-        EXPECT_EQ(shared.travel.at, alone.travel.at);
-        EXPECT_EQ(shared.travel.travel, alone.travel.travel);
-        EXPECT_EQ(shared.travel.lifts, alone.travel.lifts);
+        expectSameOutcome(shared, alone);
       }
     }
     // Which orders were begun ahead depends on the helpers' timing; over
