@@ -308,6 +308,34 @@ TEST(TravelOrder, DeterministicAndDrawsTheInputInEveryMode) {
   }
 }
 
+// A table of `lines` strokes on a lattice of steps of 25 (0..lattice steps
+// each way), so that they share points: every ninth a dot, every fifth
+// going on from the last, and with `squares` every eleventh a closed
+// square of four lines (a loop).
+LineTable latticeDrawing(int lines, int lattice, unsigned seed, bool squares) {
+  std::mt19937 rng(seed);
+  auto coordinate = [&] { return static_cast<float>(std::uniform_int_distribution<int>(0, lattice)(rng) * 25); };
+  LineTable table;
+  for (int k = 0; k < lines; ++k) {
+    const float x = coordinate(), y = coordinate();
+    if (k % 9 == 8) {
+      table.store(x, y, x, y, 1);
+    } else if (squares && k % 11 == 10) {
+      table.store(x, y, x + 25, y, 1);
+      table.store(x + 25, y, x + 25, y + 25, 1);
+      table.store(x + 25, y + 25, x, y + 25, 1);
+      table.store(x, y + 25, x, y, 1);
+    } else if (k % 5 == 4) {
+      const LineRecord& last = table[table.count - 1];
+      table.store(last.x2, last.y2, x, y, 1);
+    } else {
+      table.store(x, y, coordinate(), coordinate(), 1);
+    }
+  }
+  table.count -= 1;
+  return table;
+}
+
 // The improvement's candidates come from lists fixed when it starts; they
 // must be the ends the grid's general search finds, for the same work
 // (the work decides where the improvement stops). Lines on a coarse
@@ -316,22 +344,7 @@ TEST(TravelOrder, DeterministicAndDrawsTheInputInEveryMode) {
 TEST(TravelOrder, ImprovementSearchFindsWhatTheGridSearchFinds) {
   for (const auto& [lines, lattice, seed] : {std::tuple{1, 4, 1u}, {12, 3, 2u}, {200, 6, 3u}, {700, 40, 4u},
                                               {3000, 12, 5u}, {3000, 400, 6u}}) {
-    std::mt19937 rng(seed);
-    auto coordinate = [&] { return static_cast<float>(std::uniform_int_distribution<int>(0, lattice)(rng) * 25); };
-    LineTable table;
-    for (int k = 0; k < lines; ++k) {
-      const float x = coordinate(), y = coordinate();
-      // Every ninth line a dot; every fifth goes on from the last.
-      if (k % 9 == 8) {
-        table.store(x, y, x, y, 1);
-      } else if (k % 5 == 4) {
-        const LineRecord& last = table[table.count - 1];
-        table.store(last.x2, last.y2, x, y, 1);
-      } else {
-        table.store(x, y, coordinate(), coordinate(), 1);
-      }
-    }
-    table.count -= 1;
+    const LineTable table = latticeDrawing(lines, lattice, seed, false);
     EXPECT_EQ(testing::improvementSearchDifferences(table, 300, seed), 0) << lines << " lines, lattice " << lattice;
   }
 }
@@ -381,26 +394,7 @@ TEST(TravelOrder, GreedySearchFindsWhatLookingAtEveryEndFinds) {
 TEST(TravelOrder, PlanInPartsGivesTheOrderOfOnePart) {
   for (const auto& [lines, lattice, seed] :
        {std::tuple{1, 4, 1u}, {9, 2, 2u}, {300, 6, 3u}, {2500, 30, 4u}, {6000, 700, 5u}}) {
-    std::mt19937 rng(seed);
-    auto coordinate = [&] { return static_cast<float>(std::uniform_int_distribution<int>(0, lattice)(rng) * 25); };
-    LineTable table;
-    for (int k = 0; k < lines; ++k) {
-      const float x = coordinate(), y = coordinate();
-      if (k % 9 == 8) {
-        table.store(x, y, x, y, 1);
-      } else if (k % 11 == 10) {
-        table.store(x, y, x + 25, y, 1);
-        table.store(x + 25, y, x + 25, y + 25, 1);
-        table.store(x + 25, y + 25, x, y + 25, 1);
-        table.store(x, y + 25, x, y, 1);
-      } else if (k % 5 == 4) {
-        const LineRecord& last = table[table.count - 1];
-        table.store(last.x2, last.y2, x, y, 1);
-      } else {
-        table.store(x, y, coordinate(), coordinate(), 1);
-      }
-    }
-    table.count -= 1;
+    const LineTable table = latticeDrawing(lines, lattice, seed, true);
     auto listed = [](const std::vector<OrderedLine>& order) {
       std::vector<std::pair<int, bool>> out;
       for (const OrderedLine& line : order) out.emplace_back(line.slot, line.reversed);
