@@ -147,7 +147,7 @@ struct PieceStore {
     ++count;
   }
   // Vector i, for i below count, reading on from `point`, the index of
-  // its first point of its own (see VectorTable::appendChains).
+  // its first point of its own (see VectorTable::adoptChains).
   VectorEntry vector(std::size_t i, std::size_t& point) const {
     Point start = (starts[i >> 6] >> (i & 63) & 1) != 0 ? points[point++] : points[point - 1];
     Point end = points[point++];

@@ -189,27 +189,9 @@ class VectorTable {
   // them one after the other: `points` (pointCount of them) holds the
   // chains' points, bit i % 64 of starts[i / 64] tells whether vector i
   // starts a chain (its start is the next point) or continues the one
-  // before (the first vector always starts one). The room is made first:
-  // should memory run out, nothing has changed.
-  void appendChains(const Point* points, std::size_t pointCount, const std::uint64_t* starts, std::size_t count) {
-    if (count == 0) return;
-    // A first vector that continues the table's last one stores no start.
-    std::size_t skip = continuesAt(points[0].x, points[0].y) ? 1 : 0;
-    reserveRoom(pointCount - skip);
-    reserveStarts(count);
-    appendStarts(starts, count, skip);
-    for (std::size_t k = skip; k < pointCount;) {
-      if (next_ == blockEnd_) nextBlock();
-      std::size_t n = std::min(pointCount - k, static_cast<std::size_t>(blockEnd_ - next_));
-      std::memcpy(static_cast<void*>(next_), points + k, n * sizeof(Point));
-      next_ += n;
-      k += n;
-    }
-  }
-
-  // The same, but the points stay where they lie, in memory that lives as
-  // long as the table (its chunks()): nothing is copied. Should memory run
-  // out, nothing has changed.
+  // before (the first vector always starts one). The points stay where
+  // they lie, in memory that lives as long as the table (its chunks()):
+  // nothing is copied. Should memory run out, nothing has changed.
   void adoptChains(Point* points, std::size_t pointCount, const std::uint64_t* starts, std::size_t count) {
     if (count == 0) return;
     std::size_t skip = continuesAt(points[0].x, points[0].y) ? 1 : 0;
@@ -371,16 +353,6 @@ class VectorTable {
     ++next_;
   }
 
-  // Blocks enough for `points` more points (allocated, not yet used), and
-  // the room for the runs they end.
-  void reserveRoom(std::size_t points) {
-    std::size_t room = static_cast<std::size_t>(blockEnd_ - next_) + (blocks_.size() - used_) * kBlockSize;
-    while (room < points) {
-      allocateBlock();
-      room += kBlockSize;
-    }
-    roomFor(runs_, (blocks_.size() - used_) + 1);
-  }
   // The next block of its own; the run being filled ends with the last.
   void nextBlock() {
     if (used_ == blocks_.size()) allocateBlock();

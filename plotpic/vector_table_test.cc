@@ -92,17 +92,16 @@ TEST(VectorTable, TurnsPointsAndCrossesBlocks) {
 
 // Runs of every length, at every offset in a starts word, the first of a
 // run continuing the table's last vector or not; across a block. Each run
-// is copied in (appendChains), taken as it lies (adoptChains, from the
-// table's chunks) or pushed vector by vector, in random turns, and the
-// table must read as the vectors pushed one by one: in order, by number,
-// and turned.
+// is taken as it lies (adoptChains, from the table's chunks) or pushed
+// vector by vector, in random turns, and the table must read as the
+// vectors pushed one by one: in order, by number, and turned.
 TEST(VectorTable, AppendsAndAdoptsChainsAsVectorAfterVector) {
   std::mt19937 random(5);
   std::vector<VectorEntry> all = randomVectors(random, 150000);
   VectorTable pushed, appended;
   PointSource source(&appended.chunks());
   std::size_t at = 0;
-  std::uniform_int_distribution<std::size_t> length(0, 140), way(0, 2);
+  std::uniform_int_distribution<std::size_t> length(0, 140), way(1, 2);
   std::size_t adopted = 0;
   while (at < all.size()) {
     std::size_t n = std::min(all.size() - at, at > 2000 && at < 120000 ? length(random) * 50 : length(random));
@@ -120,7 +119,6 @@ TEST(VectorTable, AppendsAndAdoptsChainsAsVectorAfterVector) {
     }
     std::size_t point = 0;
     for (std::size_t i = 0; i < run.count; ++i) ASSERT_TRUE(sameBits(run.vector(i, point), all[at + i])) << at + i;
-    if (how == 0) appended.appendChains(run.points.data(), run.points.size(), run.starts.data(), run.count);
     if (how == 1) {
       run.giveBackRoom(&source);
       appended.adoptChains(run.points.data(), run.points.size(), run.starts.data(), run.count);
